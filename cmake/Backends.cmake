@@ -1,0 +1,23 @@
+# Finds the libraries of the optional parts. The core needs none of them.
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+  pkg_check_modules(FLUIDSYNTH IMPORTED_TARGET fluidsynth)
+  pkg_check_modules(RTMIDI IMPORTED_TARGET rtmidi)
+  pkg_check_modules(JACK IMPORTED_TARGET jack)
+  pkg_check_modules(ALSA IMPORTED_TARGET alsa)
+endif()
+
+if(ZELBRIN_BUILD_UI)
+  find_package(Qt6 6.2 COMPONENTS Core Gui Widgets Network Test)
+  if(NOT Qt6_FOUND)
+    message(WARNING "Qt 6 not found: the application and the widget tests are not built")
+    set(ZELBRIN_BUILD_UI OFF)
+  endif()
+endif()
+
+if(ZELBRIN_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ZELBRIN_BUILD_BENCH)
+  find_package(benchmark QUIET)
+endif()

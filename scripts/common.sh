@@ -1,0 +1,36 @@
+# Shared by scripts/run and scripts/test: install what is missing, configure, build.
+# Sourced, not run.
+
+ZELBRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ZELBRIN_BUILD="${ZELBRIN_BUILD:-$ZELBRIN_ROOT/build}"
+
+# Debian 12 / Ubuntu packages for building, running and testing.
+ZELBRIN_PACKAGES=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-qpa-plugins libgl-dev
+  libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont
+  librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
+  desktop-file-utils appstream
+)
+
+zelbrin_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "${ZELBRIN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# zelbrin_build [extra cmake arguments...]
+zelbrin_build() {
+  cmake -S "$ZELBRIN_ROOT" -B "$ZELBRIN_BUILD" -DCMAKE_BUILD_TYPE="${ZELBRIN_BUILD_TYPE:-RelWithDebInfo}" "$@"
+  cmake --build "$ZELBRIN_BUILD" --parallel "$(nproc)"
+}

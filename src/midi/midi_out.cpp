@@ -1,0 +1,89 @@
+#include "midi/midi_out.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace zelbrin::midi {
+
+namespace {
+
+// Device ids reach the services widened with their sign: -1 becomes the all-ones mapper id.
+std::uint32_t widenDeviceId(std::int32_t deviceId) { return static_cast<std::uint32_t>(deviceId); }
+
+}  // namespace
+
+MIDI_OUT::MIDI_OUT(MidiServices& services, ErrorPresenter& presenter)
+    : services_(services), presenter_(presenter) {}
+
+bool MIDI_OUT::reportFailure(MidiResult result) {
+    // The whole code is tested, so a code whose low 16 bits are 0 is not taken for success.
+    if (result == 0) return false;
+    ShowMidiError(static_cast<std::int16_t>(result));
+    return true;
+}
+
+bool MIDI_OUT::OpenMidiOut(DeviceId deviceId) {
+    CloseMidiOut();
+    MidiOutHandle handle = 0;
+    const MidiResult result = services_.open(&handle, widenDeviceId(deviceId));
+    // A failed open never leaves a handle behind, whatever the services wrote.
+    hMidiOut_ = (result == 0) ? handle : 0;
+    reportFailure(result);
+    return hMidiOut_ != 0;
+}
+
+void MIDI_OUT::CloseMidiOut() {
+    if (hMidiOut_ == 0) return;
+    const MidiOutHandle handle = hMidiOut_;
+    // Dropped before the box shows, so nothing run during the box can use a dead handle.
+    hMidiOut_ = 0;
+    reportFailure(services_.close(handle));
+}
+
+void MIDI_OUT::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t data2) {
+    const std::optional<std::int32_t> word = PackShortMsg(data2, data1, status);
+    if (!word) {
+        presenter_.present("MIDI message not sent: status " + std::to_string(status) + ", data " +
+                           std::to_string(data1) + ", " + std::to_string(data2) +
+                           " do not fit a MIDI short message.");
+        return;
+    }
+    reportFailure(services_.shortMsg(hMidiOut_, static_cast<std::uint32_t>(*word)));
+}
+
+std::optional<std::int32_t> MIDI_OUT::PackShortMsg(std::int16_t data2, std::int16_t data1,
+                                                   std::int16_t status) {
+    // The middle part must fit 16 signed bits, so data1 can never spill into data2's byte.
+    if (data1 < -128 || data1 > 127) return std::nullopt;
+    const std::int64_t word = std::int64_t{data2} * 0x10000 + std::int64_t{data1} * 0x100 + status;
+    if (word < std::numeric_limits<std::int32_t>::min() || word > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(word);
+}
+
+void MIDI_OUT::ShowMidiError(std::int16_t code) {
+    std::string buffer(MaxErrorText, ' ');
+    services_.getErrorText(static_cast<MidiResult>(static_cast<std::int32_t>(code)), buffer.data(),
+                           MaxErrorText);
+    buffer.erase(std::find(buffer.begin(), buffer.end(), '\0'), buffer.end());
+    presenter_.present(buffer);
+}
+
+void MIDI_OUT::FillDeviceList(DeviceListControl& list) {
+    list.Clear();
+    MidiOutCaps caps;
+    if (services_.getDevCaps(MidiMapperId, &caps, sizeof caps) == 0) {
+        list.AddItem(caps.productName());
+        list.SetItemData(list.NewIndex(), MidiMapper);
+    }
+    const auto count = static_cast<std::int16_t>(services_.getNumDevs());
+    for (std::int16_t port = 0; port < count; ++port) {
+        if (services_.getDevCaps(widenDeviceId(port), &caps, sizeof caps) != 0) continue;
+        list.AddItem(caps.productName());
+        list.SetItemData(list.NewIndex(), port);
+    }
+}
+
+}  // namespace zelbrin::midi

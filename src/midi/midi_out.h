@@ -1,0 +1,59 @@
+// MIDI_OUT: owns the one open output device (hMidiOut), packs and sends short messages,
+// shows every service failure in one message box, and fills the device list.
+// It never reports a failure to its caller: after the box, the operation goes on as if
+// the call had succeeded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "midi/device_list_control.h"
+#include "midi/error_presenter.h"
+#include "midi/midi_types.h"
+#include "midi/services/midi_services.h"
+
+namespace zelbrin::midi {
+
+class MIDI_OUT {
+public:
+    MIDI_OUT(MidiServices& services, ErrorPresenter& presenter);
+    MIDI_OUT(const MIDI_OUT&) = delete;
+    MIDI_OUT& operator=(const MIDI_OUT&) = delete;
+
+    // Closes the open device, then opens deviceId (-1: the mapper). A failure shows one
+    // box and leaves no device open. Returns whether a device is open afterwards.
+    bool OpenMidiOut(DeviceId deviceId);
+
+    // Closes the open device; does nothing at all when none is open. hMidiOut is 0
+    // afterwards, also when the close failed. Nothing is sent before the close.
+    void CloseMidiOut();
+
+    // Packs and sends one message to whatever is open, handle 0 included (the services
+    // refuse it and the refusal is shown). A message that cannot be packed is not sent;
+    // its box says why.
+    void SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t data2);
+
+    // data2 * 0x10000 + data1 * 0x100 + status. Empty when data1 lies outside -128..127
+    // (its byte would spill into data2's) or the sum overflows 32 bits.
+    static std::optional<std::int32_t> PackShortMsg(std::int16_t data2, std::int16_t data1,
+                                                    std::int16_t status);
+
+    // Shows the services' own text for code in one modal box.
+    void ShowMidiError(std::int16_t code);
+
+    // Clears list, then adds the mapper (datum -1) and each port (datum = its number)
+    // whose capabilities can be read; a device whose query fails is left out silently.
+    void FillDeviceList(DeviceListControl& list);
+
+    MidiOutHandle hMidiOut() const { return hMidiOut_; }
+
+private:
+    // Shows a box for a failed service result; true when result was a failure.
+    bool reportFailure(MidiResult result);
+
+    MidiServices& services_;
+    ErrorPresenter& presenter_;
+    MidiOutHandle hMidiOut_ = 0;
+};
+
+}  // namespace zelbrin::midi

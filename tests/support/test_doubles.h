@@ -1,0 +1,45 @@
+// Small stand-ins shared by the unit tests: the error presenter that records each box,
+// a list control over a vector, and the key view over an array.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "midi/device_list_control.h"
+#include "midi/error_presenter.h"
+#include "piano/key_view.h"
+
+namespace zelbrin::testing {
+
+class RecordingPresenter : public ErrorPresenter {
+public:
+    void present(const std::string& text) override { boxes.push_back(text); }
+    std::vector<std::string> boxes;
+};
+
+class VectorList : public midi::DeviceListControl {
+public:
+    struct Entry {
+        std::string text;
+        std::int32_t data = 0;
+        bool operator==(const Entry&) const = default;
+    };
+    void Clear() override { entries.clear(); }
+    void AddItem(const std::string& text) override { entries.push_back({text, 0}); }
+    int NewIndex() const override { return static_cast<int>(entries.size()) - 1; }
+    std::int32_t ItemData(int index) const override { return entries.at(static_cast<std::size_t>(index)).data; }
+    void SetItemData(int index, std::int32_t value) override { entries.at(static_cast<std::size_t>(index)).data = value; }
+    std::vector<Entry> entries;
+};
+
+class ArrayKeyView : public piano::KeyView {
+public:
+    int keyValue(piano::KeyIndex k) const override { return values.at(static_cast<std::size_t>(k)); }
+    void setKeyValue(piano::KeyIndex k, int value) override { values.at(static_cast<std::size_t>(k)) = value; }
+    void focusFirstKey() override { ++focusRequests; }
+    std::array<int, piano::KeyCount> values{};
+    int focusRequests = 0;
+};
+
+}  // namespace zelbrin::testing
