@@ -85,5 +85,13 @@ TEST(CapsRecord, ProductNameStopsAtItsZeroOrTheFieldsEnd) {
     EXPECT_EQ(caps.productName(), std::string(32, 'x'));
 }
 
+TEST(CapsRecord, ACutNeverSplitsAUtf8Character) {
+    MidiOutCaps caps;
+    caps.setProductName(std::string(31, 'a') + "\xC3\xA9");  // 33 bytes, "é" straddles the end
+    EXPECT_EQ(caps.productName(), std::string(31, 'a'));
+    caps.setProductName(std::string(30, 'a') + "\xC3\xA9");  // exactly 32 bytes: kept whole
+    EXPECT_EQ(caps.productName(), std::string(30, 'a') + "\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace zelbrin::midi

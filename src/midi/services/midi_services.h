@@ -36,7 +36,8 @@ struct MidiOutCaps {
 
     // The name up to its first zero, or all 32 characters when the field holds none.
     std::string productName() const;
-    // Writes name cut to 32 characters, zero-terminated when it is shorter.
+    // Writes name cut to 32 bytes (at a UTF-8 character boundary), zero-terminated when
+    // it is shorter.
     void setProductName(const std::string& name);
 };
 static_assert(sizeof(MidiOutCaps) == 52, "MidiOutCaps must keep the MIDIOUTCAPSA layout");
