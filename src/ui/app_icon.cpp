@@ -1,0 +1,36 @@
+// Loads the icon from the compiled-in resources. zelbrin_ui is a static library, so its resources
+// are registered here, by the code that reads them, instead of by whichever program links it.
+#include "ui/app_icon.h"
+
+#include <array>
+
+// Q_INIT_RESOURCE declares the resource's initializer where it stands, so it must stand outside
+// every namespace.
+static void initIconResources() { Q_INIT_RESOURCE(zelbrin_icons); }
+
+namespace {
+
+void registerIconResources() {
+    static const bool registered = (initIconResources(), true);
+    (void)registered;
+}
+
+QString iconFile(int size) { return QStringLiteral(":/icons/zelbrin-%1.png").arg(size); }
+
+}  // namespace
+
+namespace zelbrin::ui {
+
+QIcon zelbrinIcon() {
+    registerIconResources();
+    QIcon icon;
+    for (const int size : std::array{16, 22, 24, 32, 48, 64, 128, 256}) icon.addFile(iconFile(size), QSize(size, size));
+    return icon;
+}
+
+QPixmap zelbrinPicture() {
+    registerIconResources();
+    return QPixmap(iconFile(48));
+}
+
+}  // namespace zelbrin::ui

@@ -1,0 +1,16 @@
+// Zelbrin's icon: one picture of a row of piano keys, shown by the main window and the About
+// window alike. The pixels are the PNGs compiled into the program; nothing is drawn at run time.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace zelbrin::ui {
+
+// Every size the desktop asks for (16 to 256 pixels), each drawn for its size rather than scaled.
+QIcon zelbrinIcon();
+
+// The 48 x 48 picture itself, as the About window shows it.
+QPixmap zelbrinPicture();
+
+}  // namespace zelbrin::ui
