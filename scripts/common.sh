@@ -13,6 +13,7 @@ ZELBRIN_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
   desktop-file-utils appstream
+  mingw-w64 wine64
 )
 
 zelbrin_install_packages() {
