@@ -6,7 +6,9 @@
 
 // Q_INIT_RESOURCE declares the resource's initializer where it stands, so it must stand outside
 // every namespace.
-static void initIconResources() { Q_INIT_RESOURCE(zelbrin_icons); }
+static void initIconResources() {
+    Q_INIT_RESOURCE(zelbrin_icons);
+}
 
 namespace {
 
@@ -15,7 +17,9 @@ void registerIconResources() {
     (void)registered;
 }
 
-QString iconFile(int size) { return QStringLiteral(":/icons/zelbrin-%1.png").arg(size); }
+QString iconFile(int size) {
+    return QStringLiteral(":/icons/zelbrin-%1.png").arg(size);
+}
 
 }  // namespace
 
@@ -24,7 +28,8 @@ namespace zelbrin::ui {
 QIcon zelbrinIcon() {
     registerIconResources();
     QIcon icon;
-    for (const int size : std::array{16, 22, 24, 32, 48, 64, 128, 256}) icon.addFile(iconFile(size), QSize(size, size));
+    for (const int size : std::array{16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(iconFile(size), QSize(size, size));
     return icon;
 }
 

@@ -1,0 +1,208 @@
+// Builds the About window at its designed places and sizes (logical pixels, so it scales with
+// the screen) and answers its few events. It never reaches into the main window.
+#include "ui/about_window.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/app_icon.h"
+#include "zelbrin/version.h"
+
+#if ZELBRIN_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace zelbrin::ui {
+
+namespace {
+
+constexpr QSize ClientSize{382, 237};
+// Where the client area was designed to open, from the top left of the screen's free area.
+constexpr QPoint DesignedPosition{156, 129};
+
+const char* const Description =
+    "Zelbrin was written to turn a computer keyboard into a piano. "
+    "The quality of the sounds is dependent on your sound board qualities. "
+    "The best sounds are usually heard using the MIDI Mapper device. ";
+const char* const Disclaimer = "Have a great day!!   zelbrin@example.org";
+
+// "MS Sans Serif" where it is installed, otherwise the platform's sans serif face.
+QFont sansSerif(double pointSize, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QWidget* makeLine(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setGeometry(geometry);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+QPointer<AboutWindow>& loaded() {
+    static QPointer<AboutWindow> window;
+    return window;
+}
+
+}  // namespace
+
+AboutWindow* AboutWindow::showAbout() {
+    QPointer<AboutWindow>& window = loaded();
+    if (!window) {
+        window = new AboutWindow();
+        window->onLoad();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+AboutWindow* AboutWindow::current() {
+    return loaded();
+}
+
+// A top-level window of its own type, not a Qt::Dialog: X11 window managers keep a dialog
+// without a parent above every window of the program, and the main window must be able to
+// come in front of this one.
+AboutWindow::AboutWindow()
+    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(ClientSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft() + DesignedPosition);
+
+    // The designed size of the window's texts: the description fits its label at this size.
+    setFont(sansSerif(8.25, false));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    picIcon_ = makeLabel(this, "picIcon", QRect(16, 16, 52, 52));
+    picIcon_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    picIcon_->setLineWidth(2);
+    picIcon_->setAlignment(Qt::AlignCenter);
+    picIcon_->setPixmap(zelbrinPicture());
+    picIcon_->setAccessibleName(QStringLiteral("%1 icon").arg(QString::fromUtf8(AppTitle)));
+
+    lblTitle_ = makeLabel(this, "lblTitle", QRect(104, 16, 195, 32));
+    lblTitle_->setFont(sansSerif(12, true));
+    setTextColour(lblTitle_, Qt::black);
+
+    lblVersion_ = makeLabel(this, "lblVersion", QRect(70, 52, 259, 15));
+
+    lblDescription_ = makeLabel(this, "lblDescription", QRect(70, 75, 259, 78));
+    lblDescription_->setWordWrap(true);
+    lblDescription_->setText(QString::fromUtf8(Description));
+    setTextColour(lblDescription_, Qt::black);
+
+    // Grey above white, one pixel apart: an etched rule between the description and the closing line.
+    Line1_[1] = makeLine(this, "Line1_1", QRect(6, 163, 371, 1), QColor(128, 128, 128));
+    Line1_[0] = makeLine(this, "Line1_0", QRect(7, 164, 370, 2), QColor(255, 255, 255));
+
+    lblDisclaimer_ = makeLabel(this, "lblDisclaimer", QRect(17, 175, 258, 55));
+    lblDisclaimer_->setWordWrap(true);
+    lblDisclaimer_->setText(QString::fromUtf8(Disclaimer));
+    lblDisclaimer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextColour(lblDisclaimer_, Qt::black);
+
+    cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK_->setGeometry(283, 208, 84, 23);
+    cmdOK_->setDefault(true);
+    connect(cmdOK_, &QPushButton::clicked, this, &AboutWindow::onOkClick);
+
+    // Only the button takes the focus; the rest keep their place in the order for
+    // assistive tools that walk it.
+    setTabOrder(cmdOK_, picIcon_);
+    setTabOrder(picIcon_, lblDescription_);
+    setTabOrder(lblDescription_, lblDisclaimer_);
+    setTabOrder(lblDisclaimer_, lblTitle_);
+    setTabOrder(lblTitle_, lblVersion_);
+    cmdOK_->setFocus();
+
+    keepOutOfTaskBar();
+}
+
+void AboutWindow::onLoad() {
+    setWindowTitle(QStringLiteral("About %1").arg(QString::fromUtf8(AppTitle)));
+    lblVersion_->setText(
+        QStringLiteral("Version %1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision));
+    lblTitle_->setText(QString::fromUtf8(AppTitle));
+}
+
+void AboutWindow::onOkClick() {
+    close();
+}
+
+void AboutWindow::reject() {
+    close();
+}
+
+// Every way out (OK, Enter, Esc, the close box, the program's exit) closes the window, which
+// deletes it; QDialog's own close handling would route through reject() and back here.
+void AboutWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+}
+
+// The window has no task-bar button of its own. Only X11 has a hint for that: Qt keeps what
+// is set on _NET_WM_STATE before the window is first mapped. Elsewhere this does nothing.
+void AboutWindow::keepOutOfTaskBar() {
+#if ZELBRIN_HAVE_XCB
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;
+    xcb_connection_t* connection = x11->connection();
+    const auto internAtom = [connection](const char* name) -> xcb_atom_t {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t state = internAtom("_NET_WM_STATE");
+    const xcb_atom_t skipTaskBar = internAtom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skipTaskBar == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(winId()), state,
+                        XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
+    xcb_flush(connection);
+#endif
+}
+
+}  // namespace zelbrin::ui
