@@ -1,0 +1,51 @@
+// The window's two lists (device and instrument). A list raises `choiceClick` once per
+// choice: a selection by the user, by the keyboard or by code, and also a click on the
+// entry that is already selected (choosing the open device again reopens it). Its
+// key-downs and mouse presses are reported first, so the window can hand the focus
+// back to the piano before the list acts on them.
+#pragma once
+
+#include <QListWidget>
+
+#include "midi/device_list_control.h"
+
+namespace zelbrin::ui {
+
+class ChoiceList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ChoiceList(QWidget* parent);
+
+    // Selects row and raises choiceClick exactly once, also when row was selected.
+    void selectRow(int row);
+
+signals:
+    void choiceClick();
+    void listKeyDown();
+    void listMouseDown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// FillDeviceList's view of the device list: entry texts are UTF-8 device names and
+// each entry's datum is its device id.
+class ListDeviceControl : public midi::DeviceListControl {
+public:
+    explicit ListDeviceControl(QListWidget& list) : list_(list) {}
+
+    void Clear() override;
+    void AddItem(const std::string& text) override;
+    int NewIndex() const override;
+    std::int32_t ItemData(int index) const override;
+    void SetItemData(int index, std::int32_t value) override;
+
+    // Whether the entry at index carries a device id (the "no device" notice does not).
+    static bool hasDevice(const QListWidgetItem* item);
+
+private:
+    QListWidget& list_;
+};
+
+}  // namespace zelbrin::ui

@@ -1,0 +1,21 @@
+// The help label: multi-line text on its own background, and a Click (press and
+// release on the label) that stops a playing demo.
+#pragma once
+
+#include <QLabel>
+
+namespace zelbrin::ui {
+
+class HelpLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit HelpLabel(QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace zelbrin::ui

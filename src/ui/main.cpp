@@ -1,0 +1,66 @@
+// The program: chooses the system MIDI services, runs the main window's start-up and
+// the event loop, and ends when the window's exit says so. SIGTERM and SIGHUP (the
+// session ending) take the same exit as the close box.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include "midi/services/system_midi_services.h"
+#include "ui/main_window.h"
+#include "ui/message_box_presenter.h"
+#include "zelbrin/version.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        window.onExitClick();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First thing: the synthesizer's SoundFont starts loading while the window is built.
+    std::unique_ptr<zelbrin::midi::MidiServices> services = zelbrin::midi::makeSystemMidiServices();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(zelbrin::VersionString));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    zelbrin::ui::MessageBoxPresenter presenter;
+    zelbrin::ui::MainWindow window(*services, presenter,
+                                   QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    QObject::connect(&window, &zelbrin::ui::MainWindow::ended, &app, [&presenter] {
+        presenter.silence();
+        QCoreApplication::exit(0);
+    });
+    routeTerminationSignals(window);
+    window.startUp();
+    if (window.exiting()) return 0;
+    return QApplication::exec();
+}

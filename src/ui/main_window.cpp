@@ -1,0 +1,319 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+
+#include "midi/instruments.h"
+#include "ui/app_icon.h"
+#include "ui/choice_list.h"
+#include "ui/help_label.h"
+#include "ui/instance_channel.h"
+#include "ui/piano_key.h"
+#include "ui/twips.h"
+
+namespace zelbrin::ui {
+
+namespace {
+
+const char* const WindowTitle = "MIDI Zelbrin by Orvad";
+const char* const HandoverMessage = "Closing Previous Instance";
+const char* const NoDeviceText = "(no MIDI output device)";
+
+constexpr std::int16_t Channel = 0;
+constexpr std::int16_t Bank = 0;
+
+constexpr int ClientWidthTwips = 11640;
+constexpr int ClientHeightTwips = 5640;
+
+const QColor Background(128, 128, 128);
+const QColor LabelBackground(192, 192, 255);
+
+QFont windowFont() {
+    // The designed face; where it is missing, Qt's substitution picks a bold sans serif.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+void paintBackground(QWidget* widget, const QColor& colour) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+KeyEventData keyEventData(const QKeyEvent* event) {
+    KeyEventData data;
+    data.scanCode = event->nativeScanCode();
+    data.keysym = event->nativeVirtualKey();
+    const QString text = event->text();
+    if (!text.isEmpty()) data.text = text.toUcs4().value(0);
+    data.toolkitKey = event->key();
+    data.keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    return data;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder)
+    : presenter_(presenter),
+      port_(services, presenter),
+      cmd_(port_),
+      piano_(*this, cmd_),
+      instanceFolder_(std::move(instanceFolder)) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QString::fromUtf8(WindowTitle));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(zelbrinIcon());
+    setFont(windowFont());
+    buildWindow();
+    buildMenus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildWindow() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twips(ClientWidthTwips), twips(ClientHeightTwips));
+    paintBackground(client, Background);
+    setCentralWidget(client);
+    // The window takes exactly the size of the client area plus the menu bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    lblHelp_ = new HelpLabel(client);
+    lblHelp_->setObjectName(QStringLiteral("lblHelp"));
+    lblHelp_->setGeometry(twipsRect(135, 0, 3075, 960));
+    paintBackground(lblHelp_, LabelBackground);
+    connect(lblHelp_, &HelpLabel::clicked, this, &MainWindow::onHelpLabelClick);
+
+    auto makeCaption = [client](const char* name, const char* caption, int left) {
+        auto* label = new QLabel(QString::fromUtf8(caption), client);
+        label->setObjectName(QString::fromUtf8(name));
+        label->move(twips(left), 0);
+        paintBackground(label, LabelBackground);
+        label->adjustSize();  // the label sizes itself to its caption
+        return label;
+    };
+    Label1_ = makeCaption("Label1", "MIDI Device", 3360);
+    Label2_ = makeCaption("Label2", "Instrument", 9360);
+
+    List1_ = new ChoiceList(client);
+    List1_->setObjectName(QStringLiteral("List1"));
+    List1_->setGeometry(twipsRect(3360, 240, 2835, 645));
+    List1_->setAccessibleName(Label1_->text());
+    lst_sound_list_ = new ChoiceList(client);
+    lst_sound_list_->setObjectName(QStringLiteral("lst_sound_list"));
+    lst_sound_list_->setGeometry(twipsRect(9360, 240, 2175, 5325));
+    lst_sound_list_->setAccessibleName(Label2_->text());
+    Label1_->setBuddy(List1_);
+    Label2_->setBuddy(lst_sound_list_);
+
+    connect(List1_, &ChoiceList::choiceClick, this, &MainWindow::onDeviceListClick);
+    connect(lst_sound_list_, &ChoiceList::choiceClick, this, &MainWindow::onSoundListClick);
+    for (ChoiceList* list : {List1_, lst_sound_list_}) {
+        connect(list, &ChoiceList::listKeyDown, this, [this] { piano_.ListKeyDown(); });
+        connect(list, &ChoiceList::listMouseDown, this, [this] { piano_.ListMouseDown(); });
+    }
+
+    // White keys first, so that each black key lies above its white neighbours and
+    // takes the mouse where they overlap.
+    for (piano::KeyColour colour : {piano::KeyColour::White, piano::KeyColour::Black}) {
+        for (const piano::KeyInfo& info : piano::KeyTable) {
+            if (info.colour != colour) continue;
+            auto* key = new PianoKey(info, client);
+            key_[static_cast<std::size_t>(info.index)] = key;
+            connect(key, &PianoKey::mouseDown, this, [this](piano::KeyIndex k) { piano_.MouseDown(k); });
+            connect(key, &PianoKey::mouseUp, this, [this](piano::KeyIndex k) { piano_.MouseUp(k); });
+            connect(key, &PianoKey::keyDown, this, &MainWindow::onKeyDown);
+            connect(key, &PianoKey::keyUp, this, &MainWindow::onKeyUp);
+        }
+    }
+
+    // Tab order: List1, lst_sound_list, the keys by index; the labels take no focus.
+    QWidget::setTabOrder(List1_, lst_sound_list_);
+    QWidget* previous = lst_sound_list_;
+    for (PianoKey* key : key_) {
+        QWidget::setTabOrder(previous, key);
+        previous = key;
+    }
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    mnuabout_ = bar->addAction(QStringLiteral("About"));
+    mnuabout_->setObjectName(QStringLiteral("mnuabout"));
+    mnuabout_->setMenuRole(QAction::NoRole);
+    connect(mnuabout_, &QAction::triggered, this, &MainWindow::onAboutClick);
+
+    mnuDemo_ = bar->addMenu(QStringLiteral("&Demo"));
+    mnuDemo_->setObjectName(QStringLiteral("mnuDemo"));
+    mnuDemo_->menuAction()->setObjectName(QStringLiteral("mnuDemoAction"));
+    connect(mnuDemo_, &QMenu::aboutToShow, this, &MainWindow::onDemoMenuOpened);
+    auto addDemo = [this](const char* name, const char* caption) {
+        QAction* action = mnuDemo_->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromUtf8(name));
+        return action;
+    };
+    mnuSwanee_ = addDemo("mnuSwanee", "&Swanee River");
+    mnuBird_ = addDemo("mnuBird", "&Mocking Bird");
+    mnuBanjo_ = addDemo("mnuBanjo", "&Dueling Banjos");
+    mnuPolka_ = addDemo("mnuPolka", "&Polka");
+    mnuRandom_ = addDemo("mnuRandom", "&Random Voice");
+
+    mnuexit_ = bar->addAction(QStringLiteral("E&xit"));
+    mnuexit_->setObjectName(QStringLiteral("mnuexit"));
+    mnuexit_->setMenuRole(QAction::NoRole);
+    connect(mnuexit_, &QAction::triggered, this, &MainWindow::onExitClick);
+}
+
+void MainWindow::startUp() {
+    initialize();
+    load();
+    show();
+    List1_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::initialize() {
+    if (!instanceFolder_.isEmpty()) {
+        channel_ = std::make_unique<InstanceChannel>(instanceFolder_);
+        connect(channel_.get(), &InstanceChannel::closeRequested, this, &MainWindow::close);
+        if (!channel_->claim()) {
+            presenter_.present(HandoverMessage);
+            channel_->handOver();
+        }
+    }
+    ShowHelp();
+}
+
+void MainWindow::load() {
+    {
+        // Filling raises no Click: the selections below do, once each.
+        const QSignalBlocker blockDevices(List1_);
+        ListDeviceControl devices(*List1_);
+        port_.FillDeviceList(devices);
+        if (List1_->count() == 0) {
+            auto* notice = new QListWidgetItem(QString::fromUtf8(NoDeviceText), List1_);
+            notice->setFlags(Qt::NoItemFlags);
+        }
+        const QSignalBlocker blockSounds(lst_sound_list_);
+        FillInstrumentList();
+    }
+    port_.CloseMidiOut();
+    port_.OpenMidiOut(0);
+    lst_sound_list_->selectRow(0);
+    if (ListDeviceControl::hasDevice(List1_->item(0))) List1_->selectRow(0);
+}
+
+void MainWindow::FillInstrumentList() {
+    for (const char* name : midi::InstrumentNames) lst_sound_list_->addItem(QString::fromUtf8(name));
+}
+
+void MainWindow::ShowHelp() {
+    setHelpCaption(defaultHelpText());
+}
+
+QString MainWindow::defaultHelpText() {
+    return QStringLiteral(
+        "1. Select Device\n"
+        "2. Select Instrument\n"
+        "3. Play notes with Mouse or with\n"
+        "   noted Computer Keyboard key");
+}
+
+void MainWindow::setHelpCaption(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lblHelp_->setText(shown);
+    lblHelp_->setAccessibleName(shown);
+}
+
+QString MainWindow::helpCaption() const {
+    return lblHelp_->text();
+}
+
+QString MainWindow::instrumentText(int index) const {
+    const QListWidgetItem* item = lst_sound_list_->item(index);
+    return item ? item->text() : QString();
+}
+
+void MainWindow::onDeviceListClick() {
+    const QListWidgetItem* entry = List1_->currentItem();
+    if (!ListDeviceControl::hasDevice(entry)) return;
+    port_.CloseMidiOut();
+    port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
+    const int program = lst_sound_list_->currentRow();
+    if (program >= 0) cmd_.ProgramChange(Channel, Bank, static_cast<std::int16_t>(program));
+}
+
+void MainWindow::onSoundListClick() {
+    const int program = lst_sound_list_->currentRow();
+    if (program >= 0) cmd_.ProgramChange(Channel, Bank, static_cast<std::int16_t>(program));
+}
+
+void MainWindow::onKeyDown(QKeyEvent* event) {
+    // A held key repeats its press; the piano finds the key pressed and sends nothing.
+    piano_.KeyDown(keyCodes_.press(keyEventData(event)));
+}
+
+void MainWindow::onKeyUp(QKeyEvent* event) {
+    // X11 sends auto-repeat as release+press pairs; only the real release counts.
+    if (event->isAutoRepeat()) return;
+    piano_.KeyUp(keyCodes_.release(keyEventData(event)));
+}
+
+int MainWindow::keyValue(piano::KeyIndex k) const {
+    return key_[static_cast<std::size_t>(k)]->isChecked() ? 1 : 0;
+}
+
+void MainWindow::setKeyValue(piano::KeyIndex k, int value) {
+    key_[static_cast<std::size_t>(k)]->setChecked(value == 1);
+}
+
+void MainWindow::focusFirstKey() {
+    key_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::onAboutClick() {}
+
+void MainWindow::onHelpLabelClick() {
+    demoStop_ = true;
+    piano_.SetDemoPlaying(false);
+}
+
+void MainWindow::onDemoMenuOpened() {
+    demoStop_ = true;
+}
+
+void MainWindow::onExitClick() {
+    // Steps 1 and 2 may run twice (hiding the window can raise another close request);
+    // the program still ends once.
+    const bool again = exiting_;
+    exiting_ = true;
+    demoStop_ = true;
+    piano_.SetDemoPlaying(false);
+    port_.CloseMidiOut();
+    if (again) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this) window->hide();
+    }
+    hide();
+    emit ended();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    onExitClick();
+    event->accept();
+}
+
+}  // namespace zelbrin::ui

@@ -1,0 +1,131 @@
+// The main window `main`: the 32 keys, the device list List1, the instrument list
+// lst_sound_list, the help label and the menu bar; start-up (handover, ShowHelp, Load),
+// the list handlers and the exit. The piano's rules live in piano::Piano, which this
+// window drives and serves as its KeyView; the window itself decides nothing about notes.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "midi/error_presenter.h"
+#include "midi/midi_cmd.h"
+#include "midi/midi_out.h"
+#include "midi/services/midi_services.h"
+#include "piano/key_view.h"
+#include "piano/piano.h"
+#include "ui/key_code_map.h"
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+
+namespace zelbrin::ui {
+
+class ChoiceList;
+class HelpLabel;
+class InstanceChannel;
+class PianoKey;
+
+class MainWindow : public QMainWindow, public piano::KeyView {
+    Q_OBJECT
+public:
+    // instanceFolder: where the one-copy-at-a-time channel lives (the user's runtime
+    // folder in the app); empty for no channel. The services and the presenter must
+    // outlive the window.
+    MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder = {});
+    ~MainWindow() override;
+
+    // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
+    // List1. Call once.
+    void startUp();
+
+    // The default help text in lblHelp.
+    void ShowHelp();
+    // Sets lblHelp's text; CR LF line breaks are shown as line breaks.
+    void setHelpCaption(const QString& text);
+    QString helpCaption() const;
+    static QString defaultHelpText();
+
+    // For the demo player: the state it shares with the window, the menu it hides while
+    // it plays, and the instrument names as the list shows them.
+    piano::Piano& piano() { return piano_; }
+    midi::MIDI_CMD& midiCmd() { return cmd_; }
+    piano::KeyView& keyView() { return *this; }
+    bool DemoStop() const { return demoStop_; }
+    void setDemoStop(bool stop) { demoStop_ = stop; }
+    // True once the exit has begun: a demo running in a nested event pump must stop at
+    // once, sending nothing more.
+    bool exiting() const { return exiting_; }
+    QMenu* mnuDemo() const { return mnuDemo_; }
+    QAction* mnuSwanee() const { return mnuSwanee_; }
+    QAction* mnuBird() const { return mnuBird_; }
+    QAction* mnuBanjo() const { return mnuBanjo_; }
+    QAction* mnuPolka() const { return mnuPolka_; }
+    QAction* mnuRandom() const { return mnuRandom_; }
+    QAction* mnuabout() const { return mnuabout_; }
+    QAction* mnuexit() const { return mnuexit_; }
+    QString instrumentText(int index) const;
+    // The instance channel, when there is one (for tests and the handover peer).
+    InstanceChannel* instanceChannel() const { return channel_.get(); }
+
+    // KeyView.
+    int keyValue(piano::KeyIndex k) const override;
+    void setKeyValue(piano::KeyIndex k, int value) override;
+    void focusFirstKey() override;
+
+signals:
+    // The exit has closed the device and the windows: the program must end now. The app
+    // connects this to the end of its event loop (from inside a nested pump too).
+    void ended();
+
+public slots:
+    void onAboutClick();
+    void onExitClick();
+    void onHelpLabelClick();
+    void onDemoMenuOpened();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void initialize();
+    void load();
+    void FillInstrumentList();
+    void onDeviceListClick();
+    void onSoundListClick();
+    void onKeyDown(QKeyEvent* event);
+    void onKeyUp(QKeyEvent* event);
+
+    ErrorPresenter& presenter_;
+    midi::MIDI_OUT port_;
+    midi::MIDI_CMD cmd_;
+    piano::Piano piano_;
+    KeyCodeTracker keyCodes_;
+    QString instanceFolder_;
+    std::unique_ptr<InstanceChannel> channel_;
+
+    std::array<PianoKey*, piano::KeyCount> key_{};
+    ChoiceList* List1_ = nullptr;
+    ChoiceList* lst_sound_list_ = nullptr;
+    HelpLabel* lblHelp_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QAction* mnuabout_ = nullptr;
+    QMenu* mnuDemo_ = nullptr;
+    QAction* mnuSwanee_ = nullptr;
+    QAction* mnuBird_ = nullptr;
+    QAction* mnuBanjo_ = nullptr;
+    QAction* mnuPolka_ = nullptr;
+    QAction* mnuRandom_ = nullptr;
+    QAction* mnuexit_ = nullptr;
+
+    bool demoStop_ = false;
+    bool exiting_ = false;
+};
+
+}  // namespace zelbrin::ui
