@@ -3,6 +3,7 @@
 #include "ui/about_window.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -175,10 +176,17 @@ void AboutWindow::reject() {
     close();
 }
 
-// Every way out (OK, Enter, Esc, the close box, the program's exit) closes the window, which
-// deletes it; QDialog's own close handling would route through reject() and back here.
+// Every way out (OK, Enter, Esc, the close box) closes the window, which deletes it; QDialog's
+// own close handling would route through reject() and back here.
 void AboutWindow::closeEvent(QCloseEvent* event) {
     event->accept();
+}
+
+// Hidden by the program (its exit hides every window) counts as unloaded too, so the About
+// command never shows a window whose Load did not run for that showing.
+void AboutWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) deleteLater();
 }
 
 // The window has no task-bar button of its own. Only X11 has a hint for that: Qt keeps what

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "midi/instruments.h"
+#include "ui/about_window.h"
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
 #include "ui/help_label.h"
@@ -284,7 +285,9 @@ void MainWindow::focusFirstKey() {
     key_[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::onAboutClick() {}
+void MainWindow::onAboutClick() {
+    AboutWindow::showAbout();
+}
 
 void MainWindow::onHelpLabelClick() {
     demoStop_ = true;
