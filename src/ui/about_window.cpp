@@ -3,9 +3,9 @@
 #include "ui/about_window.h"
 
 #include <QCloseEvent>
-#include <QHideEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -193,9 +193,11 @@ void AboutWindow::hideEvent(QHideEvent* event) {
 // is set on _NET_WM_STATE before the window is first mapped. Elsewhere this does nothing.
 void AboutWindow::keepOutOfTaskBar() {
 #if ZELBRIN_HAVE_XCB
+    // The offscreen platform answers for X11 too, without a connection of its own.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
     const auto internAtom = [connection](const char* name) -> xcb_atom_t {
         const xcb_intern_atom_cookie_t cookie =
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
