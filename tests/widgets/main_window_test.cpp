@@ -1,0 +1,494 @@
+// The main window with the recording MIDI services: what reaches the device for the
+// user's key presses, clicks, list choices and the exit, and what the window shows.
+#include "ui/main_window.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <map>
+#include <memory>
+
+#include "midi/services/recording_midi_services.h"
+#include "support/test_doubles.h"
+#include "ui/piano_key.h"
+
+using zelbrin::midi::RecordedCall;
+using zelbrin::midi::RecordingMidiServices;
+using zelbrin::midi::ServiceCall;
+using zelbrin::ui::MainWindow;
+using zelbrin::ui::PianoKey;
+
+namespace {
+
+QString bytes(std::uint32_t word) {
+    return QString::asprintf("%02X %02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF,
+                             (word >> 24) & 0xFF);
+}
+
+// X11's view of a key: keycode and keysym (with modifiers applied) and the typed text.
+struct X11Key {
+    quint32 keycode;
+    quint32 keysym;
+    int qtKey;
+    QString text;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The window after start-up on a mapper and one port, with the calls of start-up
+    // cleared unless keepStartUp.
+    void start(bool keepStartUp = false) {
+        window = std::make_unique<MainWindow>(services, presenter);
+        window->startUp();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (!keepStartUp) forgetCalls();
+    }
+
+    // Clears the recorded calls, keeping in mind which device each open handle is.
+    void forgetCalls() {
+        services.clearCalls();
+        for (zelbrin::midi::MidiOutHandle h : services.openHandles())
+            handles[h] = static_cast<std::int32_t>(*services.deviceOf(h));
+    }
+
+    PianoKey* key(int k) { return window->findChild<PianoKey*>(QStringLiteral("key%1").arg(k)); }
+    QListWidget* list(const char* name) { return window->findChild<QListWidget*>(QString::fromLatin1(name)); }
+
+    // Opens, closes and messages, each message with the device it went to.
+    QStringList trace() const {
+        std::map<zelbrin::midi::MidiOutHandle, int> deviceOf = handles;
+        QStringList out;
+        for (const RecordedCall& call : services.calls()) {
+            switch (call.call) {
+                case ServiceCall::Open:
+                    deviceOf[call.handle] = static_cast<std::int32_t>(call.deviceId);
+                    out << QStringLiteral("open %1").arg(static_cast<std::int32_t>(call.deviceId));
+                    break;
+                case ServiceCall::Close:
+                    out << QStringLiteral("close %1").arg(deviceOf[call.handle]);
+                    break;
+                case ServiceCall::ShortMsg:
+                    out << QStringLiteral("%1 to %2")
+                               .arg(bytes(call.message), call.handle ? QString::number(deviceOf[call.handle])
+                                                                     : QStringLiteral("none"));
+                    break;
+                default:
+                    break;
+            }
+        }
+        return out;
+    }
+
+    // Only the messages: "90 35 7F 00", ...
+    QStringList sent() const {
+        QStringList out;
+        for (std::uint32_t word : services.messages()) out << bytes(word);
+        return out;
+    }
+
+    void sendKey(QWidget* target, QEvent::Type type, const X11Key& k, bool autoRepeat = false,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(type, k.qtKey, modifiers, k.keycode, k.keysym, 0, k.text, autoRepeat);
+        QApplication::sendEvent(target, &event);
+    }
+
+    QPoint inWindow(QWidget* w, QPoint p) { return w->mapTo(window.get(), p); }
+
+    QPoint centreOfRow(QListWidget* l, int row) {
+        l->scrollToItem(l->item(row));
+        return l->visualItemRect(l->item(row)).center();
+    }
+
+    RecordingMidiServices services;
+    zelbrin::testing::RecordingPresenter presenter;
+    std::unique_ptr<MainWindow> window;
+    std::map<zelbrin::midi::MidiOutHandle, int> handles;  // open when start() returned
+
+private slots:
+    void init() {
+        services.setMapper("MIDI Mapper");
+        services.addPort("Synth");
+        services.addPort("Port B");
+    }
+    void cleanup() {
+        window.reset();
+        handles.clear();
+        services = RecordingMidiServices();
+        presenter.boxes.clear();
+    }
+
+    void startUpSendsProgramZeroOnPortZeroThenOnEntryZero() {
+        start(true);
+        QCOMPARE(trace(), (QStringList{"open 0", "B0 00 00 00 to 0", "C0 00 00 00 to 0", "close 0", "open -1",
+                                       "B0 00 00 00 to -1", "C0 00 00 00 to -1"}));
+        QCOMPARE(list("lst_sound_list")->currentItem()->text(), QStringLiteral("Acoustic Grand Piano"));
+        QCOMPARE(list("List1")->currentRow(), 0);
+        QCOMPARE(list("List1")->item(0)->text(), QStringLiteral("MIDI Mapper"));
+        QCOMPARE(QApplication::focusWidget(), list("List1"));
+        QVERIFY(presenter.boxes.empty());
+        const QString help = window->helpCaption();
+        QCOMPARE(help.count(QLatin1Char('\n')), 3);
+        QVERIFY(!help.endsWith(QLatin1Char('\n')));
+        QCOMPARE(help.section(QLatin1Char('\n'), 3), QStringLiteral("   noted Computer Keyboard key"));
+    }
+
+    // The fault guarded: start-up failing (or selecting nothing sensible) on a machine
+    // with no MIDI device at all.
+    void startUpWithNoDeviceShowsThatNoneExists() {
+        services = RecordingMidiServices();
+        services.setMapper(std::nullopt);
+        start(true);
+        QListWidget* devices = list("List1");
+        QCOMPARE(devices->count(), 1);
+        QVERIFY(devices->item(0)->text().contains(QStringLiteral("no MIDI output device")));
+        QCOMPARE(devices->item(0)->flags(), Qt::NoItemFlags);
+        QVERIFY(window->isVisible());
+        // The open of port 0 fails and each of the program change's two messages is refused.
+        QCOMPARE(presenter.boxes.size(), std::size_t{3});
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, centreOfRow(devices, 0));
+        // The notice is no device: choosing it opens nothing.
+        QCOMPARE(services.callsOf(ServiceCall::Open).size(), std::size_t{1});
+    }
+
+    void computerKeyQPlaysKeyZero() {
+        start();
+        window->focusFirstKey();
+        QTest::keyPress(key(0), Qt::Key_Q, Qt::NoModifier);
+        QVERIFY(key(0)->isChecked());
+        QTest::keyRelease(key(0), Qt::Key_Q, Qt::NoModifier);
+        QVERIFY(!key(0)->isChecked());
+        QCOMPARE(trace(), (QStringList{"90 35 7F 00 to -1", "90 35 00 00 to -1"}));
+    }
+
+    void heldKeyWithX11RepeatsSoundsOnce() {
+        start();
+        window->focusFirstKey();
+        const X11Key q{24, 'q', Qt::Key_Q, QStringLiteral("q")};
+        sendKey(key(0), QEvent::KeyPress, q);
+        for (int i = 0; i < 3; ++i) {
+            sendKey(key(0), QEvent::KeyRelease, q, true);
+            QVERIFY(key(0)->isChecked());
+            sendKey(key(0), QEvent::KeyPress, q, true);
+        }
+        sendKey(key(0), QEvent::KeyRelease, q);
+        QCOMPARE(sent(), (QStringList{"90 35 7F 00", "90 35 00 00"}));
+    }
+
+    void x11KeyEventsOnLayouts_data() {
+        QTest::addColumn<quint32>("keycode");
+        QTest::addColumn<quint32>("pressSym");
+        QTest::addColumn<quint32>("releaseSym");
+        QTest::addColumn<int>("note");
+        QTest::newRow("us shift+2: @ on press, 2 on release") << 11u << quint32('@') << quint32('2') << 54;
+        QTest::newRow("us [") << 34u << quint32('[') << quint32('[') << 84;
+        QTest::newRow("de z beside t") << 29u << quint32('z') << quint32('z') << 60;
+        QTest::newRow("de o-umlaut at ;") << 47u << 0xF6u << 0xF6u << 75;
+        QTest::newRow("fr q at us a") << 38u << quint32('q') << quint32('Q') << 53;
+        QTest::newRow("fr ; at us ,") << 59u << quint32(';') << quint32(';') << 75;
+        QTest::newRow("fr shift+e-acute is 2") << 11u << quint32('2') << 0xE9u << 54;
+    }
+    void x11KeyEventsOnLayouts() {
+        QFETCH(quint32, keycode);
+        QFETCH(quint32, pressSym);
+        QFETCH(quint32, releaseSym);
+        QFETCH(int, note);
+        start();
+        window->focusFirstKey();
+        sendKey(key(0), QEvent::KeyPress, {keycode, pressSym, 0, QString(QChar(char16_t(pressSym)))});
+        sendKey(key(0), QEvent::KeyRelease, {keycode, releaseSym, 0, QString(QChar(char16_t(releaseSym)))});
+        QCOMPARE(sent(),
+                 (QStringList{bytes(0x7F0090u | unsigned(note) << 8), bytes(0x90u | unsigned(note) << 8)}));
+    }
+
+    void clickOnKey31() {
+        start();
+        QTest::mousePress(key(31), Qt::LeftButton);
+        QVERIFY(key(31)->isChecked());
+        QTest::mouseRelease(key(31), Qt::LeftButton);
+        QVERIFY(!key(31)->isChecked());
+        QCOMPARE(sent(), (QStringList{"90 54 7F 00", "90 54 00 00"}));
+        QCOMPARE(QApplication::focusWidget(), key(0));
+    }
+
+    void anyButtonPlays_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("right") << Qt::RightButton << Qt::KeyboardModifiers();
+        QTest::newRow("middle+shift") << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("left+ctrl+alt") << Qt::LeftButton << (Qt::ControlModifier | Qt::AltModifier);
+    }
+    void anyButtonPlays() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        start();
+        QTest::mouseClick(key(7), button, modifiers);
+        QCOMPARE(sent(), (QStringList{"90 3C 7F 00", "90 3C 00 00"}));
+    }
+
+    // A double click arrives as press, release, double-click, release: the second
+    // release must have a note-on before it.
+    void doubleClickPlaysTwice() {
+        start();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                           inWindow(key(7), key(7)->rect().center()));
+        QCOMPARE(sent(), (QStringList{"90 3C 7F 00", "90 3C 00 00", "90 3C 7F 00", "90 3C 00 00"}));
+    }
+
+    void blackKeyTakesTheMouseWhereItOverlapsAWhiteKey() {
+        start();
+        const QPoint overlap = key(1)->geometry().center();
+        QVERIFY(key(0)->geometry().contains(overlap));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          inWindow(window->centralWidget(), overlap));
+        QCOMPARE(sent(), (QStringList{"90 36 7F 00", "90 36 00 00"}));
+    }
+
+    void dragOntoAnotherKeyReleasesTheFirst() {
+        start();
+        // Through the window, so that the toolkit itself decides which key gets each event.
+        QWindow* w = window->windowHandle();
+        const QPoint onKey4 = inWindow(key(4), key(4)->rect().center());
+        QTest::mousePress(w, Qt::LeftButton, {}, inWindow(key(2), key(2)->rect().center()));
+        QTest::mouseMove(w, onKey4);
+        QVERIFY(!key(4)->isChecked());
+        QTest::mouseRelease(w, Qt::LeftButton, {}, onKey4);
+        QCOMPARE(sent(), (QStringList{"90 37 7F 00", "90 37 00 00"}));
+        QVERIFY(!key(2)->isChecked());
+    }
+
+    // A key event between a mouse press and its release: two note-offs, the first for
+    // the computer key looked up last (52 when it was not in the table).
+    void keyEventDuringMousePressGivesTwoNoteOffs() {
+        start();
+        QTest::mousePress(key(5), Qt::LeftButton);
+        QTest::keyPress(key(0), Qt::Key_A);
+        QTest::mouseRelease(key(5), Qt::LeftButton);
+        QCOMPARE(sent(), (QStringList{"90 3A 7F 00", "90 34 00 00", "90 3A 00 00"}));
+    }
+
+    void mouseOnAKeyHeldFromTheKeyboard() {
+        start();
+        window->focusFirstKey();
+        QTest::keyPress(key(0), Qt::Key_Q);
+        QTest::mouseClick(key(0), Qt::LeftButton);
+        QVERIFY(!key(0)->isChecked());
+        QCOMPARE(sent(), (QStringList{"90 35 7F 00", "90 35 7F 00", "90 35 00 00"}));
+    }
+
+    void demoLockMutesTheKeysButNotTheLists() {
+        start();
+        window->piano().SetDemoPlaying(true);
+        list("lst_sound_list")->setFocus();
+        QTest::keyPress(list("lst_sound_list"), Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), key(0));
+        services.clearCalls();
+        QTest::keyClick(key(0), Qt::Key_Q);
+        QTest::mouseClick(key(9), Qt::LeftButton);
+        QVERIFY(sent().isEmpty());
+        QVERIFY(!key(0)->isChecked() && !key(9)->isChecked());
+        window->onHelpLabelClick();
+        QVERIFY(!window->piano().DemoPlaying());
+        QVERIFY(window->DemoStop());
+        QTest::mouseClick(key(9), Qt::LeftButton);
+        QCOMPARE(sent(), (QStringList{"90 3E 7F 00", "90 3E 00 00"}));
+    }
+
+    void listPressesGiveTheFocusBackToTheKeys() {
+        start();
+        QListWidget* sounds = list("lst_sound_list");
+        QTest::mouseClick(sounds->viewport(), Qt::LeftButton, {}, centreOfRow(sounds, 5));
+        QCOMPARE(QApplication::focusWidget(), key(0));
+        QCOMPARE(trace(), (QStringList{"B0 00 00 00 to -1", "C0 05 00 00 to -1"}));
+        forgetCalls();
+        QListWidget* devices = list("List1");
+        devices->setFocus();
+        QTest::keyClick(devices, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), key(0));
+        QCOMPARE(trace(), (QStringList{"close -1", "open 0", "B0 00 00 00 to 0", "C0 05 00 00 to 0"}));
+    }
+
+    void choosingTheOpenDeviceReopensIt() {
+        start();
+        QListWidget* devices = list("List1");
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, centreOfRow(devices, 0));
+        QCOMPARE(trace(), (QStringList{"close -1", "open -1", "B0 00 00 00 to -1", "C0 00 00 00 to -1"}));
+        forgetCalls();
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, centreOfRow(devices, 2));
+        QCOMPARE(trace(), (QStringList{"close -1", "open 1", "B0 00 00 00 to 1", "C0 00 00 00 to 1"}));
+    }
+
+    void instrumentChoiceSendsItsProgram_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("gun shot") << 127 << "Gun Shot"
+                                  << "C0 7F 00 00";
+        QTest::newRow("bass & lead") << 87 << "Bass& Lead"
+                                     << "C0 57 00 00";
+        QTest::newRow("back to piano") << 0 << "Acoustic Grand Piano"
+                                       << "C0 00 00 00";
+    }
+    void instrumentChoiceSendsItsProgram() {
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        QFETCH(QString, program);
+        start();
+        QListWidget* sounds = list("lst_sound_list");
+        QCOMPARE(sounds->item(row)->text(), name);
+        QTest::mouseClick(sounds->viewport(), Qt::LeftButton, {}, centreOfRow(sounds, row));
+        QCOMPARE(trace(), (QStringList{"B0 00 00 00 to -1", program + " to -1"}));
+        QCOMPARE(window->instrumentText(row), name);
+    }
+
+    void exitClosesTheDeviceAndSendsNothingAfter_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("twice") << "twice";
+    }
+    void exitClosesTheDeviceAndSendsNothingAfter() {
+        QFETCH(QString, how);
+        start();
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        window->piano().SetDemoPlaying(true);
+        if (how == "close") {
+            window->close();
+        } else {
+            window->mnuexit()->trigger();
+            if (how == "twice") window->close();
+        }
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(window->exiting());
+        QVERIFY(window->DemoStop());
+        QVERIFY(!window->piano().DemoPlaying());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(trace(), QStringList{"close -1"});
+        QVERIFY(services.openHandles().empty());
+        QVERIFY(presenter.boxes.empty());
+    }
+
+    void demoMenuOpeningRequestsAStop() {
+        start();
+        QVERIFY(!window->DemoStop());
+        QMenu* demo = window->mnuDemo();
+        QCOMPARE(demo->title(), QStringLiteral("&Demo"));
+        QStringList captions;
+        for (QAction* a : demo->actions()) captions << a->text();
+        QCOMPARE(captions, (QStringList{"&Swanee River", "&Mocking Bird", "&Dueling Banjos", "&Polka",
+                                        "&Random Voice"}));
+        window->menuBar()->setActiveAction(demo->menuAction());
+        QTRY_VERIFY(demo->isVisible());
+        QVERIFY(window->DemoStop());
+        demo->close();
+    }
+
+    void menuBarHoldsAboutDemoExit() {
+        start();
+        QStringList bar;
+        for (QAction* a : window->menuBar()->actions()) bar << a->text() + (a->menu() ? "[menu]" : "");
+        QCOMPARE(bar, (QStringList{"About", "&Demo[menu]", "E&xit"}));
+    }
+
+    void layoutFollowsTheDesign_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("lblHelp") << "lblHelp" << QRect(9, 0, 205, 64);
+        QTest::newRow("List1") << "List1" << QRect(224, 16, 189, 43);
+        QTest::newRow("lst_sound_list") << "lst_sound_list" << QRect(624, 16, 145, 355);
+        QTest::newRow("key0 white") << "key0" << QRect(8, 64, 33, 145);
+        QTest::newRow("key1 black") << "key1" << QRect(32, 64, 17, 89);
+        QTest::newRow("key31 white") << "key31" << QRect(584, 64, 33, 145);
+        QTest::newRow("key29 black") << "key29" << QRect(544, 64, 17, 89);
+    }
+    void layoutFollowsTheDesign() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        start();
+        QCOMPARE(window->findChild<QWidget*>(name)->geometry(), rect);
+    }
+
+    void windowIsFixedAndTitled() {
+        start();
+        QCOMPARE(window->windowTitle(), QStringLiteral("MIDI Zelbrin by Orvad"));
+        QCOMPARE(window->centralWidget()->size(), QSize(776, 376));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->font().bold());
+        QCOMPARE(window->font().pointSizeF(), 8.25);
+        QCOMPARE(window->findChild<QLabel*>("Label1")->text(), QStringLiteral("MIDI Device"));
+        QCOMPARE(window->findChild<QLabel*>("Label2")->text(), QStringLiteral("Instrument"));
+        // Black keys lie above the white ones.
+        QWidget* client = window->centralWidget();
+        QVERIFY(client->children().indexOf(key(1)) > client->children().indexOf(key(2)));
+    }
+
+    void tabOrderRunsFromTheListsThroughTheKeys() {
+        start();
+        QStringList order;
+        QWidget* w = list("List1");
+        for (int i = 0; i < 34; ++i) {
+            order << w->objectName();
+            w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
+        }
+        QStringList expected{"List1", "lst_sound_list"};
+        for (int k = 0; k < 32; ++k) expected << QStringLiteral("key%1").arg(k);
+        QCOMPARE(order, expected);
+    }
+
+    void keysAreAccessibleToggleButtons_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pitch");
+        QTest::newRow("Q") << 0 << "Q"
+                           << "F3";
+        QTest::newRow("4") << 5 << "4"
+                           << "A#3";
+        QTest::newRow("[") << 31 << "["
+                           << "C6";
+    }
+    void keysAreAccessibleToggleButtons() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, pitch);
+        start();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(key(index));
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QCOMPARE(a->text(QAccessible::Description), pitch);
+        QVERIFY(a->state().checkable);
+        QVERIFY(!a->state().checked);
+        QTest::mousePress(key(index), Qt::LeftButton);
+        QVERIFY(a->state().checked);
+        QTest::mouseRelease(key(index), Qt::LeftButton);
+    }
+
+    void listsAndHelpExposeTheirTexts() {
+        start();
+        QAccessibleInterface* sounds = QAccessible::queryAccessibleInterface(list("lst_sound_list"));
+        QVERIFY(sounds);
+        QCOMPARE(sounds->text(QAccessible::Name), QStringLiteral("Instrument"));
+        bool found = false;
+        for (int i = 0; i < sounds->childCount() && !found; ++i)
+            found = sounds->child(i)->text(QAccessible::Name) == QStringLiteral("Gun Shot");
+        QVERIFY(found);
+        QAccessibleInterface* help =
+            QAccessible::queryAccessibleInterface(window->findChild<QLabel*>("lblHelp"));
+        QVERIFY(help->text(QAccessible::Name).startsWith(QStringLiteral("1. Select Device")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
