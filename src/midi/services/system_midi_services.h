@@ -3,11 +3,74 @@
 // writable ALSA sequencer ports and then the JACK MIDI input ports.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "midi/services/fluid_synth_port.h"
 #include "midi/services/midi_services.h"
+#include "midi/services/rtmidi_ports.h"
 
 namespace zelbrin::midi {
+
+// What the system services use; the defaults are what the app uses.
+struct SystemServicesOptions {
+    SynthOptions synth;  // soundFontDirs empty here means the XDG defaults
+    bool useAlsa = true;
+    bool useJack = true;
+    // Zelbrin's client name at the ALSA sequencer and the JACK server.
+    std::string clientName = "Zelbrin";
+};
+
+class SystemMidiServices : public MidiServices {
+public:
+    static constexpr const char* SynthName = "Zelbrin GM Synthesizer";
+    static constexpr const char* MapperName = "MIDI Mapper";
+
+    // Starts the synthesizer's set-up and SoundFont load at once.
+    explicit SystemMidiServices(SystemServicesOptions options = {});
+    ~SystemMidiServices() override;
+
+    // Reads the port list afresh: 1 for the synthesizer plus the ports found.
+    std::uint32_t getNumDevs() override;
+    // The mapper, the synthesizer and the ports of the last reading; BadDeviceId for an
+    // id beyond it, InvalidParam for a null record or a record smaller than 52 bytes.
+    MidiResult getDevCaps(std::uint32_t deviceId, MidiOutCaps* caps, std::uint32_t capsSize) override;
+    // The mapper and port 0 share one synthesizer and may be open together. A port of
+    // the reading is found again by its name: DeviceGone when it has gone, Allocated
+    // when it is open already or its system refused the connection.
+    MidiResult open(MidiOutHandle* handle, std::uint32_t deviceId) override;
+    MidiResult close(MidiOutHandle handle) override;
+    // InvalidParam for a word that is no MIDI short message (see decodeShortMessage).
+    MidiResult shortMsg(MidiOutHandle handle, std::uint32_t message) override;
+    // Our own text for each code; "Unknown MIDI error code N." for others. Writes
+    // nothing and returns InvalidParam for a null or empty buffer; cuts a text to fit.
+    MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) override;
+
+    FluidSynthPort& synth() { return *synth_; }
+
+private:
+    struct OpenDevice {
+        bool synth = false;
+        std::unique_ptr<RtMidiOutPort> port;
+    };
+
+    void readPortsOnce();
+
+    std::unique_ptr<FluidSynthPort> synth_;
+    RtMidiPorts ports_;
+    std::vector<PortEntry> reading_;
+    bool portsRead_ = false;
+    std::map<MidiOutHandle, OpenDevice> open_;
+    MidiOutHandle nextHandle_ = 1;
+};
+
+// The error text of code, as getErrorText writes it, with the driver names the
+// synthesizer tried for NoAudio.
+std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers);
 
 // Creates the services and starts loading the synthesizer's SoundFont in the background
 // at once, so call it as early as possible in the program's start.

@@ -1,0 +1,26 @@
+#include "midi/services/backend_logs.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <mutex>
+
+namespace zelbrin::midi {
+
+namespace {
+
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+void dropJackMessage(const char*) {}
+
+}  // namespace
+
+void silenceBackendLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        snd_lib_error_set_handler(&dropAlsaMessage);
+        jack_set_error_function(&dropJackMessage);
+        jack_set_info_function(&dropJackMessage);
+    });
+}
+
+}  // namespace zelbrin::midi

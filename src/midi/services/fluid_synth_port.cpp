@@ -1,0 +1,303 @@
+#include "midi/services/fluid_synth_port.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "midi/services/backend_logs.h"
+#include "midi/services/jack_monitor.h"
+#include "midi/services/soundfont_locator.h"
+
+namespace zelbrin::midi {
+
+namespace {
+
+// FluidSynth logs to stderr unless told otherwise; a missing sound server is routine
+// here, so its messages are dropped. Set once, before the first FluidSynth object.
+void routeFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+            fluid_set_log_function(
+                level, [](int, const char*, void*) {}, nullptr);
+        }
+    });
+}
+
+std::string displayName(const std::string& driver) {
+    if (driver == "pulseaudio") return "PulseAudio";
+    if (driver == "alsa") return "ALSA";
+    if (driver == "jack") return "JACK";
+    return driver;
+}
+
+constexpr unsigned char BankSelectMsb = 0;
+constexpr unsigned char BankSelectLsb = 32;
+constexpr unsigned char ResetAllControllers = 121;
+
+}  // namespace
+
+FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(options)) {
+    routeFluidLog();
+    silenceBackendLogs();
+    loader_ = std::thread([this] { load(); });
+}
+
+FluidSynthPort::~FluidSynthPort() {
+    if (loader_.joinable()) loader_.join();
+    // The driver first: its thread renders from the synth until it is gone. A JACK
+    // driver whose server has shut down is left unclosed, since libjack crashes on
+    // closing it; its thread has ended with the server.
+    if (driver_ != nullptr && !audioLost()) delete_fluid_audio_driver(driver_);
+    if (synth_ != nullptr) delete_fluid_synth(synth_);
+    if (settings_ != nullptr) delete_fluid_settings(settings_);
+}
+
+void FluidSynthPort::load() {
+    const std::optional<std::filesystem::path> font = findGeneralMidiSoundFont(options_.soundFontDirs);
+    {
+        std::lock_guard lock(mutex_);
+        soundFont_ = font;
+    }
+    if (!font) return finishSetUp(result::NoSoundFont);
+
+    settings_ = new_fluid_settings();
+    if (settings_ == nullptr) return finishSetUp(result::NoMemory);
+    // Samples are read when a preset is first chosen: a third of the load time and a
+    // quarter of the memory of loading the whole SoundFont.
+    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings_, "synth.lock-memory", 0);
+    fluid_settings_setnum(settings_, "synth.sample-rate", options_.sampleRate);
+    fluid_settings_setnum(settings_, "synth.gain", 0.4);
+    fluid_settings_setint(settings_, "audio.period-size", options_.periodSize);
+    fluid_settings_setint(settings_, "audio.periods", options_.periods);
+    fluid_settings_setstr(settings_, "audio.jack.id", options_.clientName.c_str());
+    fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
+    fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "music");
+
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr) return finishSetUp(result::NoMemory);
+    if (!options_.offline && !openAudio()) return finishSetUp(result::NoAudio);
+    // The JACK driver adopts the server's rate.
+    double rate = options_.sampleRate;
+    fluid_settings_getnum(settings_, "synth.sample-rate", &rate);
+    actualSampleRate_ = static_cast<int>(rate);
+    finishSetUp(result::NoError);
+
+    // FluidSynth holds its API lock for the whole load; nothing on the UI thread calls
+    // into the synth until ready_ is set, so nothing there waits for it.
+    const bool loaded = fluid_synth_sfload(synth_, font->c_str(), 1) != FLUID_FAILED;
+    std::lock_guard lock(mutex_);
+    loadDone_ = true;
+    loadFailed_ = !loaded;
+    if (loaded) {
+        applyPending();
+        ready_.store(true, std::memory_order_release);
+    }
+    changed_.notify_all();
+}
+
+bool FluidSynthPort::openAudio() {
+    for (const std::string& driver : options_.audioDrivers) {
+        if (driver == "file") continue;  // a silent file of sound helps nobody
+        {
+            std::lock_guard lock(mutex_);
+            tried_.push_back(displayName(driver));
+        }
+        std::shared_ptr<JackMonitor> monitor;
+        if (driver == "jack") {
+            monitor = JackMonitor::connect(options_.clientName + " monitor");
+            if (monitor == nullptr) continue;
+        }
+        if (fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) continue;
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+        if (driver_ != nullptr) {
+            jackMonitor_ = std::move(monitor);
+            std::lock_guard lock(mutex_);
+            driverName_ = driver;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FluidSynthPort::finishSetUp(MidiResult result) {
+    std::lock_guard lock(mutex_);
+    setUpDone_ = true;
+    setUpResult_ = result;
+    if (result != result::NoError) loadDone_ = true;
+    changed_.notify_all();
+}
+
+void FluidSynthPort::waitForSetUp() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return setUpDone_; });
+}
+
+bool FluidSynthPort::audioLost() const {
+    return jackMonitor_ != nullptr && jackMonitor_->serverGone();
+}
+
+MidiResult FluidSynthPort::openResult() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return setUpDone_; });
+    if (setUpResult_ != result::NoError) return setUpResult_;
+    if (audioLost()) return result::NoAudio;
+    return loadFailed_ ? result::NoSoundFont : result::NoError;
+}
+
+bool FluidSynthPort::waitUntilReady(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [this] { return loadDone_; });
+    return ready();
+}
+
+MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {
+    if (!ready()) {
+        std::unique_lock lock(mutex_);
+        if (!ready()) {
+            if (setUpDone_ && setUpResult_ != result::NoError) return setUpResult_;
+            if (loadFailed_) return result::NoSoundFont;
+            keep(message);
+            return result::NoError;
+        }
+    }
+    if (audioLost()) return result::NoAudio;
+    play(message);
+    return result::NoError;
+}
+
+void FluidSynthPort::play(const ShortMessageBytes& m) {
+    const int channel = m.status() & 0x0F;
+    // Results are not checked: the bytes are valid by construction, and FluidSynth's
+    // only other failure, a note-off for a note that no longer sounds, is no fault.
+    switch (m.status() & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth_, channel, m.data1());
+            break;
+        case 0x90:
+            fluid_synth_noteon(synth_, channel, m.data1(), m.data2());  // velocity 0 is a note-off
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth_, channel, m.data1(), m.data2());
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth_, channel, m.data1(), m.data2());
+            break;
+        case 0xC0:
+            // A bank the SoundFont lacks falls back to bank 0 inside FluidSynth.
+            fluid_synth_program_change(synth_, channel, m.data1());
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth_, channel, m.data1());
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth_, channel, m.data1() | (m.data2() << 7));
+            break;
+        default:  // system messages mean nothing to the synthesizer
+            break;
+    }
+}
+
+void FluidSynthPort::keep(const ShortMessageBytes& m) {
+    if (m.status() >= 0xF0) return;
+    PendingChannel& channel = pending_[m.status() & 0x0F];
+    auto release = [&](unsigned char note) {
+        std::erase_if(channel.heldNotes, [note](const auto& held) { return held.first == note; });
+    };
+    switch (m.status() & 0xF0) {
+        case 0x80:
+            release(m.data1());
+            break;
+        case 0x90:
+            release(m.data1());
+            if (m.data2() != 0) channel.heldNotes.emplace_back(m.data1(), m.data2());
+            break;
+        case 0xB0:
+            if (m.data1() == ResetAllControllers) {
+                channel.controllers.fill(-1);
+                channel.pitchBend = -1;
+                channel.pressure = -1;
+            } else if (m.data1() >= 120) {  // all sound off, all notes off and the mode messages
+                channel.heldNotes.clear();
+            } else {
+                channel.controllers[m.data1()] = m.data2();
+            }
+            break;
+        case 0xC0:
+            channel.program = m.data1();
+            break;
+        case 0xD0:
+            channel.pressure = m.data1();
+            break;
+        case 0xE0:
+            channel.pitchBend = m.data1() | (m.data2() << 7);
+            break;
+        default:  // key pressure on a note that does not sound yet
+            break;
+    }
+}
+
+void FluidSynthPort::applyPending() {
+    for (int channel = 0; channel < static_cast<int>(pending_.size()); ++channel) {
+        PendingChannel& state = pending_[static_cast<std::size_t>(channel)];
+        // The bank is chosen before the program change that it qualifies.
+        for (unsigned char cc : {BankSelectMsb, BankSelectLsb}) {
+            if (state.controllers[cc] >= 0) fluid_synth_cc(synth_, channel, cc, state.controllers[cc]);
+        }
+        for (int cc = 0; cc < 120; ++cc) {
+            if (cc == BankSelectMsb || cc == BankSelectLsb) continue;
+            if (state.controllers[static_cast<std::size_t>(cc)] >= 0) {
+                fluid_synth_cc(synth_, channel, cc, state.controllers[static_cast<std::size_t>(cc)]);
+            }
+        }
+        if (state.program >= 0) fluid_synth_program_change(synth_, channel, state.program);
+        if (state.pitchBend >= 0) fluid_synth_pitch_bend(synth_, channel, state.pitchBend);
+        if (state.pressure >= 0) fluid_synth_channel_pressure(synth_, channel, state.pressure);
+        for (const auto& [note, velocity] : state.heldNotes)
+            fluid_synth_noteon(synth_, channel, note, velocity);
+        state = PendingChannel();
+    }
+}
+
+bool FluidSynthPort::renderOffline(float* left, float* right, int frames) {
+    if (!options_.offline || !ready()) return false;
+    return fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1) == FLUID_OK;
+}
+
+std::string FluidSynthPort::audioDriver() {
+    waitForSetUp();
+    std::lock_guard lock(mutex_);
+    return driverName_;
+}
+
+std::vector<std::string> FluidSynthPort::triedDrivers() {
+    waitForSetUp();
+    std::lock_guard lock(mutex_);
+    return tried_;
+}
+
+std::optional<std::filesystem::path> FluidSynthPort::soundFont() {
+    waitForSetUp();
+    std::lock_guard lock(mutex_);
+    return soundFont_;
+}
+
+int FluidSynthPort::sampleRate() {
+    waitForSetUp();
+    return actualSampleRate_;
+}
+
+double FluidSynthPort::outputLatencyMs() {
+    const std::string driver = audioDriver();
+    if (driver.empty() || actualSampleRate_ <= 0) return 0;
+    if (driver == "jack") {
+        // The synthesizer renders inside the JACK cycle: one server period.
+        if (jackMonitor_ == nullptr || jackMonitor_->sampleRate() == 0) return 0;
+        return 1000.0 * jackMonitor_->bufferSize() / jackMonitor_->sampleRate();
+    }
+    return 1000.0 * options_.periodSize * options_.periods / actualSampleRate_;
+}
+
+}  // namespace zelbrin::midi

@@ -1,0 +1,131 @@
+// The built-in General MIDI synthesizer: one FluidSynth instance, its SoundFont loaded
+// once on a thread of its own from the moment the port is made, and its audio sent to
+// the desktop's sound server. Every handle that opens the synthesizer shares it. It
+// knows nothing of device ids or handles; the system services map those.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "midi/services/midi_services.h"
+#include "midi/services/result_codes.h"
+#include "midi/services/short_message_bytes.h"
+
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
+
+namespace zelbrin::midi {
+
+class JackMonitor;
+
+struct SynthOptions {
+    // Searched for the SoundFont (see findGeneralMidiSoundFont).
+    std::vector<std::filesystem::path> soundFontDirs;
+    // FluidSynth audio drivers, tried in this order until one opens. "jack" is tried
+    // only while a JACK server runs, so none is ever started; "file" is never tried.
+    std::vector<std::string> audioDrivers = {"pulseaudio", "alsa", "jack"};
+    // No audio driver at all: the sound is pulled with renderOffline.
+    bool offline = false;
+    // Client name at the sound server (the JACK client, the PulseAudio stream).
+    std::string clientName = "Zelbrin Synthesizer";
+    int sampleRate = 48000;
+    // Frames per period and periods of output buffering, where the server honours them.
+    int periodSize = 256;
+    int periods = 2;
+};
+
+class FluidSynthPort {
+public:
+    // Starts finding and loading the SoundFont and opening the audio output at once.
+    explicit FluidSynthPort(SynthOptions options);
+    // Waits for a load in progress (tens of milliseconds), then frees everything.
+    ~FluidSynthPort();
+    FluidSynthPort(const FluidSynthPort&) = delete;
+    FluidSynthPort& operator=(const FluidSynthPort&) = delete;
+
+    // Whether the synthesizer can be opened: NoError, NoSoundFont or NoAudio. Waits for
+    // the set-up (finding the file, opening the audio output: a few milliseconds), never
+    // for the SoundFont load itself.
+    MidiResult openResult();
+
+    // Plays one message. Before the SoundFont is ready the message is kept, not lost:
+    // bank, program, controllers and pitch bend are applied when it is ready, and so are
+    // the notes still held then; a note released before that is dropped rather than
+    // sounded late. Never waits for the load. NoSoundFont when the load failed, NoAudio
+    // once the JACK server that took the sound has shut down.
+    MidiResult send(const ShortMessageBytes& message);
+
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+    // True when the SoundFont is loaded within timeout; false on time-out or failure.
+    bool waitUntilReady(std::chrono::milliseconds timeout);
+
+    // Offline ports only, once ready: renders frames of stereo sound into left and
+    // right. Returns false when the port plays to an audio driver or is not ready.
+    bool renderOffline(float* left, float* right, int frames);
+
+    // The FluidSynth driver in use ("pulseaudio", "alsa", "jack"), empty when none.
+    std::string audioDriver();
+    // The drivers tried at set-up, in order, by their display names ("PulseAudio").
+    std::vector<std::string> triedDrivers();
+    // Output buffering as configured: periods x period / rate for PulseAudio and ALSA,
+    // one JACK period for JACK. 0 when no driver is open.
+    double outputLatencyMs();
+    std::optional<std::filesystem::path> soundFont();
+    int sampleRate();
+
+private:
+    struct PendingChannel {
+        std::array<std::int16_t, 128> controllers;
+        std::int16_t program = -1;
+        std::int32_t pitchBend = -1;
+        std::int16_t pressure = -1;
+        std::vector<std::pair<unsigned char, unsigned char>> heldNotes;  // note, velocity; in order
+        PendingChannel() { controllers.fill(-1); }
+    };
+
+    void load();
+    bool openAudio();
+    void finishSetUp(MidiResult result);
+    void play(const ShortMessageBytes& message);
+    void keep(const ShortMessageBytes& message);
+    void applyPending();
+    void waitForSetUp();
+    bool audioLost() const;
+
+    const SynthOptions options_;
+
+    std::mutex mutex_;  // guards everything below up to ready_, and the hand-over at ready
+    std::condition_variable changed_;
+    bool setUpDone_ = false;
+    bool loadDone_ = false;
+    MidiResult setUpResult_ = result::NoError;
+    bool loadFailed_ = false;
+    std::vector<std::string> tried_;
+    std::string driverName_;
+    std::optional<std::filesystem::path> soundFont_;
+    std::array<PendingChannel, 16> pending_;
+    std::atomic<bool> ready_{false};
+
+    // Written by the loader before setUpDone_ is set, read-only afterwards.
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_audio_driver_t* driver_ = nullptr;
+    int actualSampleRate_ = 0;
+    // Watches the server while the sound goes to JACK.
+    std::shared_ptr<JackMonitor> jackMonitor_;
+
+    std::thread loader_;
+};
+
+}  // namespace zelbrin::midi

@@ -1,0 +1,44 @@
+#include "midi/services/jack_monitor.h"
+
+#include <jack/jack.h>
+
+#include "midi/services/backend_logs.h"
+
+namespace zelbrin::midi {
+
+namespace {
+
+void onShutdown(jack_status_t, const char*, void* arg) {
+    static_cast<std::atomic<bool>*>(arg)->store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName) {
+    silenceBackendLogs();
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (client == nullptr) return nullptr;
+
+    std::shared_ptr<JackMonitor> monitor(new JackMonitor);
+    monitor->client_ = client;
+    monitor->name_ = jack_get_client_name(client);
+    monitor->bufferSize_ = jack_get_buffer_size(client);
+    monitor->sampleRate_ = jack_get_sample_rate(client);
+    jack_on_info_shutdown(client, &onShutdown, monitor->gone_.get());
+    // The shutdown notice only reaches an active client.
+    if (jack_activate(client) != 0) return nullptr;
+    return monitor;
+}
+
+JackMonitor::~JackMonitor() {
+    // libjack crashes when a client of a server that has shut down is closed, so such a
+    // client is left as it is: a few kilobytes, once per server that went away.
+    if (client_ != nullptr && !serverGone()) jack_client_close(client_);
+}
+
+bool jackServerRunning() {
+    return JackMonitor::connect("Zelbrin probe") != nullptr;
+}
+
+}  // namespace zelbrin::midi

@@ -1,0 +1,48 @@
+// A port-less JACK client that watches one server's life: it tells whether a server
+// runs (never starting one) and notices when the server shuts down, which the MIDI
+// ports opened through RtMidi cannot report themselves. It sends and receives nothing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct _jack_client jack_client_t;
+
+namespace zelbrin::midi {
+
+class JackMonitor {
+public:
+    // Connects to the server libjack would use (JACK_DEFAULT_SERVER or "default").
+    // Null, quickly and without a word on stderr, when no server runs.
+    static std::shared_ptr<JackMonitor> connect(const std::string& clientName);
+
+    // Closes the client, unless the server has gone (see the definition).
+    ~JackMonitor();
+    JackMonitor(const JackMonitor&) = delete;
+    JackMonitor& operator=(const JackMonitor&) = delete;
+
+    // True once the server has shut down or dropped this client; never false again.
+    bool serverGone() const { return gone_->load(std::memory_order_acquire); }
+
+    // The name the server gave this client (it may add a suffix to clientName).
+    const std::string& clientName() const { return name_; }
+    std::uint32_t bufferSize() const { return bufferSize_; }
+    std::uint32_t sampleRate() const { return sampleRate_; }
+
+private:
+    JackMonitor() = default;
+
+    jack_client_t* client_ = nullptr;
+    // Shared with libjack's shutdown callback, which may run on libjack's thread.
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
+    std::string name_;
+    std::uint32_t bufferSize_ = 0;
+    std::uint32_t sampleRate_ = 0;
+};
+
+// Whether a JACK server runs, without starting one and without printing.
+bool jackServerRunning();
+
+}  // namespace zelbrin::midi

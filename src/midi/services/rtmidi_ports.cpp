@@ -1,0 +1,144 @@
+#include "midi/services/rtmidi_ports.h"
+
+#include <alsa/asoundlib.h>
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "midi/services/backend_logs.h"
+#include "midi/services/jack_monitor.h"
+#include "midi/services/result_codes.h"
+
+namespace zelbrin::midi {
+
+namespace {
+
+void recordError(RtMidiError::Type type, const std::string& text, void* data) {
+    if (type == RtMidiError::DEBUG_WARNING) return;
+    auto* record = static_cast<RtMidiErrorRecord*>(data);
+    record->failed = true;
+    record->text = text;
+}
+
+RtMidi::Api apiOf(PortSystem system) {
+    return system == PortSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+}
+
+// A client whose constructor has nothing to complain about: callers check that the
+// system is there first, since RtMidi prints (and may throw) before a callback can be set.
+std::unique_ptr<RtMidiOut> makeClient(PortSystem system, const std::string& clientName,
+                                      RtMidiErrorRecord* errors) {
+    try {
+        auto out = std::make_unique<RtMidiOut>(apiOf(system), clientName);
+        out->setErrorCallback(&recordError, errors);
+        return out;
+    } catch (const RtMidiError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+bool alsaSequencerAvailable() {
+    silenceBackendLogs();
+    snd_seq_t* seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return false;
+    snd_seq_close(seq);
+    return true;
+}
+
+RtMidiOutPort::~RtMidiOutPort() {
+    // RtMidi's JACK client cannot be closed once its server has shut down (libjack
+    // crashes), so it is dropped unclosed, with the error record its callback may use.
+    if (monitor_ != nullptr && monitor_->serverGone()) {
+        static_cast<void>(out_.release());
+        static_cast<void>(errors_.release());
+    }
+}
+
+MidiResult RtMidiOutPort::send(const ShortMessageBytes& message) {
+    if (monitor_ != nullptr && monitor_->serverGone()) return result::ServerGone;
+    errors_->failed = false;
+    out_->sendMessage(message.bytes.data(), message.size);
+    return errors_->failed ? result::Error : result::NoError;
+}
+
+RtMidiPorts::RtMidiPorts(std::string clientName, bool useAlsa, bool useJack)
+    : clientName_(std::move(clientName)), useAlsa_(useAlsa), useJack_(useJack) {
+    silenceBackendLogs();
+}
+
+RtMidiPorts::~RtMidiPorts() = default;
+
+std::shared_ptr<JackMonitor> RtMidiPorts::liveJackMonitor() {
+    if (!useJack_) return nullptr;
+    if (jackMonitor_ != nullptr && !jackMonitor_->serverGone()) return jackMonitor_;
+    // The server died or never ran: look again, a new one may be up by now.
+    jackMonitor_ = JackMonitor::connect(clientName_ + " monitor");
+    return jackMonitor_;
+}
+
+bool RtMidiPorts::isOwnPort(const std::string& name) const {
+    const std::string client = name.substr(0, name.find(':'));
+    if (client == clientName_) return true;
+    // JACK makes a taken client name unique with "-NN".
+    if (client.size() > clientName_.size() + 1 && client.compare(0, clientName_.size(), clientName_) == 0 &&
+        client[clientName_.size()] == '-') {
+        for (std::size_t i = clientName_.size() + 1; i < client.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(client[i]))) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::vector<PortEntry> RtMidiPorts::list() {
+    std::vector<PortEntry> ports;
+    auto read = [&](PortSystem system) {
+        RtMidiErrorRecord errors;
+        const std::unique_ptr<RtMidiOut> lister = makeClient(system, clientName_, &errors);
+        if (lister == nullptr) return;
+        const unsigned int count = lister->getPortCount();
+        for (unsigned int i = 0; i < count; ++i) {
+            std::string name = lister->getPortName(i);
+            if (!name.empty() && !isOwnPort(name)) ports.push_back({system, std::move(name)});
+        }
+    };
+    if (useAlsa_ && alsaSequencerAvailable()) read(PortSystem::Alsa);
+    if (liveJackMonitor() != nullptr) read(PortSystem::Jack);
+    return ports;
+}
+
+bool RtMidiPorts::present(const PortEntry& entry) {
+    const std::vector<PortEntry> now = list();
+    return std::find(now.begin(), now.end(), entry) != now.end();
+}
+
+MidiResult RtMidiPorts::open(const PortEntry& entry, std::unique_ptr<RtMidiOutPort>* port) {
+    std::unique_ptr<RtMidiOutPort> opened(new RtMidiOutPort);
+    opened->entry_ = entry;
+    opened->errors_ = std::make_unique<RtMidiErrorRecord>();
+    if (entry.system == PortSystem::Jack) {
+        opened->monitor_ = liveJackMonitor();
+        if (opened->monitor_ == nullptr) return result::DeviceGone;
+    } else if (!useAlsa_ || !alsaSequencerAvailable()) {
+        return result::DeviceGone;
+    }
+
+    opened->out_ = makeClient(entry.system, clientName_, opened->errors_.get());
+    if (opened->out_ == nullptr) return result::DeviceGone;
+    const unsigned int count = opened->out_->getPortCount();
+    for (unsigned int i = 0; i < count; ++i) {
+        if (opened->out_->getPortName(i) != entry.name) continue;
+        opened->errors_->failed = false;
+        opened->out_->openPort(i, "out");
+        if (opened->errors_->failed || !opened->out_->isPortOpen()) return result::Allocated;
+        *port = std::move(opened);
+        return result::NoError;
+    }
+    return result::DeviceGone;
+}
+
+}  // namespace zelbrin::midi

@@ -1,0 +1,66 @@
+#include "midi/services/soundfont_locator.h"
+
+#include <fluidsynth.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zelbrin::midi {
+
+namespace {
+
+std::vector<std::filesystem::path> splitPathList(std::string_view list) {
+    std::vector<std::filesystem::path> paths;
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const std::string_view item = list.substr(0, colon);
+        // Relative entries are invalid in the XDG lists and are ignored.
+        if (!item.empty() && item.front() == '/') paths.emplace_back(item);
+        if (colon == std::string_view::npos) break;
+        list.remove_prefix(colon + 1);
+    }
+    return paths;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> defaultSoundFontDirs() {
+    std::vector<std::filesystem::path> dataDirs;
+    if (const char* home = std::getenv("XDG_DATA_HOME"); home != nullptr && home[0] == '/') {
+        dataDirs.emplace_back(home);
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] != '\0') {
+        dataDirs.push_back(std::filesystem::path(user) / ".local/share");
+    }
+    const char* system = std::getenv("XDG_DATA_DIRS");
+    std::vector<std::filesystem::path> systemDirs =
+        splitPathList(system != nullptr && system[0] != '\0' ? system : "/usr/local/share:/usr/share");
+    dataDirs.insert(dataDirs.end(), systemDirs.begin(), systemDirs.end());
+
+    std::vector<std::filesystem::path> dirs;
+    for (const auto& dir : dataDirs) {
+        dirs.push_back(dir / "sounds/sf2");
+        dirs.push_back(dir / "soundfonts");
+    }
+    return dirs;
+}
+
+std::optional<std::filesystem::path> findGeneralMidiSoundFont(
+    const std::vector<std::filesystem::path>& dirs) {
+    static constexpr std::array<std::string_view, 3> names = {"default-GM.sf2", "FluidR3_GM.sf2",
+                                                              "TimGM6mb.sf2"};
+    for (const std::string_view name : names) {
+        for (const auto& dir : dirs) {
+            const std::filesystem::path candidate = dir / name;
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(candidate, error)) continue;
+            // A dangling alternative or a truncated download is passed over, not loaded.
+            if (fluid_is_soundfont(candidate.c_str())) return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zelbrin::midi

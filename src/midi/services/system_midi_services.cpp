@@ -1,0 +1,164 @@
+#include "midi/services/system_midi_services.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "midi/services/result_codes.h"
+#include "midi/services/short_message_bytes.h"
+#include "midi/services/soundfont_locator.h"
+
+namespace zelbrin::midi {
+
+namespace {
+
+SynthOptions withDefaultDirs(SynthOptions options) {
+    if (options.soundFontDirs.empty()) options.soundFontDirs = defaultSoundFontDirs();
+    return options;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    if (names.empty()) return "none";
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+}  // namespace
+
+std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers) {
+    switch (code) {
+        case result::NoError:
+            return "The MIDI operation succeeded.";
+        case result::Error:
+            return "The MIDI system did not take the message. Choose the device again, or choose another "
+                   "device.";
+        case result::BadDeviceId:
+            return "There is no MIDI device with that number. Choose a device from the list.";
+        case result::NotEnabled:
+            return "The MIDI device is not enabled.";
+        case result::Allocated:
+            return "The MIDI port is busy: it is open already or refused the connection. Close the program "
+                   "using "
+                   "it, or choose another.";
+        case result::InvalidHandle:
+            return "No MIDI device is open. Choose a device from the list.";
+        case result::NoDriver:
+            return "No MIDI driver is installed.";
+        case result::NoMemory:
+            return "There is not enough memory for the MIDI device. Close other programs and try again.";
+        case result::NotSupported:
+            return "The MIDI device does not support this operation.";
+        case result::InvalidFlag:
+            return "An invalid flag was passed to the MIDI services.";
+        case result::InvalidParam:
+            return "An invalid parameter was passed to the MIDI services, such as a word that is no MIDI "
+                   "message.";
+        case result::DeviceGone:
+            return "The MIDI port has gone since the device list was read. Reconnect it and choose it again, "
+                   "or "
+                   "restart Zelbrin.";
+        case result::NoAudio:
+            return "The built-in synthesizer has no audio output (tried " + joined(triedDrivers) +
+                   "). Start a sound server, then restart Zelbrin.";
+        case result::NoSoundFont:
+            return "The built-in synthesizer found no General MIDI SoundFont. Install the package "
+                   "fluid-soundfont-gm, then restart Zelbrin.";
+        case result::ServerGone:
+            return "The JACK server of this MIDI port has shut down. Start JACK again, then choose the port "
+                   "again.";
+        default:
+            return "Unknown MIDI error code " + std::to_string(code) + ".";
+    }
+}
+
+SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
+    : synth_(std::make_unique<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
+      ports_(options.clientName, options.useAlsa, options.useJack) {}
+
+SystemMidiServices::~SystemMidiServices() {
+    // Ports first: their clients may still be sending while the synthesizer winds down.
+    open_.clear();
+}
+
+void SystemMidiServices::readPortsOnce() {
+    if (!portsRead_) getNumDevs();
+}
+
+std::uint32_t SystemMidiServices::getNumDevs() {
+    reading_ = ports_.list();
+    portsRead_ = true;
+    return static_cast<std::uint32_t>(1 + reading_.size());
+}
+
+MidiResult SystemMidiServices::getDevCaps(std::uint32_t deviceId, MidiOutCaps* caps, std::uint32_t capsSize) {
+    if (caps == nullptr || capsSize < sizeof(MidiOutCaps)) return result::InvalidParam;
+    std::string name;
+    if (deviceId == MidiMapperId) {
+        name = MapperName;
+    } else if (deviceId == 0) {
+        name = SynthName;
+    } else {
+        readPortsOnce();
+        if (deviceId > reading_.size()) return result::BadDeviceId;
+        name = reading_[deviceId - 1].name;
+    }
+    *caps = MidiOutCaps{};
+    caps->setProductName(name);
+    return result::NoError;
+}
+
+MidiResult SystemMidiServices::open(MidiOutHandle* handle, std::uint32_t deviceId) {
+    if (handle == nullptr) return result::InvalidParam;
+    OpenDevice device;
+    if (deviceId == MidiMapperId || deviceId == 0) {
+        if (const MidiResult status = synth_->openResult(); status != result::NoError) return status;
+        device.synth = true;
+    } else {
+        readPortsOnce();
+        if (deviceId > reading_.size()) return result::BadDeviceId;
+        const PortEntry& entry = reading_[deviceId - 1];
+        const bool alreadyOpen = std::any_of(open_.begin(), open_.end(), [&](const auto& item) {
+            return item.second.port != nullptr && item.second.port->entry() == entry;
+        });
+        if (alreadyOpen) return ports_.present(entry) ? result::Allocated : result::DeviceGone;
+        if (const MidiResult status = ports_.open(entry, &device.port); status != result::NoError)
+            return status;
+    }
+    *handle = nextHandle_++;
+    open_.emplace(*handle, std::move(device));
+    return result::NoError;
+}
+
+MidiResult SystemMidiServices::close(MidiOutHandle handle) {
+    const auto found = open_.find(handle);
+    if (found == open_.end()) return result::InvalidHandle;
+    open_.erase(found);
+    return result::NoError;
+}
+
+MidiResult SystemMidiServices::shortMsg(MidiOutHandle handle, std::uint32_t message) {
+    const auto found = open_.find(handle);
+    if (found == open_.end()) return result::InvalidHandle;
+    const std::optional<ShortMessageBytes> bytes = decodeShortMessage(message);
+    if (!bytes) return result::InvalidParam;
+    if (found->second.synth) return synth_->send(*bytes);
+    return found->second.port->send(*bytes);
+}
+
+MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::uint32_t textSize) {
+    if (text == nullptr || textSize == 0) return result::InvalidParam;
+    // The driver list is only known once the set-up is done; other texts never wait.
+    const std::string message =
+        systemErrorText(code, code == result::NoAudio ? synth_->triedDrivers() : std::vector<std::string>{});
+    const std::size_t length = std::min<std::size_t>(message.size(), textSize - 1);
+    std::memcpy(text, message.data(), length);
+    text[length] = '\0';
+    return result::NoError;
+}
+
+std::unique_ptr<MidiServices> makeSystemMidiServices() {
+    return std::make_unique<SystemMidiServices>();
+}
+
+}  // namespace zelbrin::midi

@@ -1,0 +1,138 @@
+// The JACK MIDI ports as a musician meets them: a real JACK server (dummy driver) with
+// jack_midi_dump as the receiving program, reached through the system services.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "midi/services/jack_monitor.h"
+#include "midi/services/result_codes.h"
+#include "midi/services/system_midi_services.h"
+
+namespace zelbrin::midi {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DummyJackServer;
+using testing::waitFor;
+
+constexpr const char* DumpPort = "midi-monitor:input";
+
+SystemServicesOptions portsOnly() {
+    SystemServicesOptions options;
+    options.synth.offline = true;  // the synthesizer is not under test here
+    options.useAlsa = false;       // no sequencer here; JACK's ports start at 1 either way
+    return options;
+}
+
+class JackPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(waitFor([] { return jackServerRunning(); }, 10s)) << "jackd did not start:\n"
+                                                                      << server.log();
+        dump = &server.startClient({"jack_midi_dump"}, "dump.log");
+        ASSERT_TRUE(waitFor([this] { return findDumpPort().has_value(); }, 10s)) << dump->output();
+    }
+
+    // The device id of jack_midi_dump's port in a fresh reading of the list.
+    std::optional<std::uint32_t> findDumpPort() {
+        const std::uint32_t count = services.getNumDevs();
+        for (std::uint32_t id = 1; id < count; ++id) {
+            MidiOutCaps caps;
+            if (services.getDevCaps(id, &caps, sizeof caps) == result::NoError &&
+                caps.productName() == DumpPort) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The events jack_midi_dump printed so far, each as its bytes: "90 35 7f".
+    std::vector<std::string> dumpedEvents() const {
+        // A line is "<time>: <bytes> <description>", e.g. "   0: 90 35 7f note on ...".
+        static const std::regex event(R"(^\s*\d+:((?:\s[0-9a-f]{2}\b)+))", std::regex::icase);
+        std::vector<std::string> events;
+        std::istringstream text(dump->output());
+        std::string line;
+        std::smatch match;
+        while (std::getline(text, line)) {
+            if (std::regex_search(line, match, event)) events.push_back(match[1].str().substr(1));
+        }
+        return events;
+    }
+
+    DummyJackServer server;
+    SystemMidiServices services{portsOnly()};
+    testing::ChildProcess* dump = nullptr;
+};
+
+TEST_F(JackPortsTest, ThePeerReceivesTheExactBytesOfEachMessage) {
+    const std::optional<std::uint32_t> id = findDumpPort();
+    ASSERT_TRUE(id);
+    MidiOutHandle handle = 0;
+    ASSERT_EQ(services.open(&handle, *id), result::NoError);
+    ASSERT_NE(handle, 0u);
+
+    EXPECT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);  // note on 53, velocity 127
+    EXPECT_EQ(services.shortMsg(handle, 0x00003590), result::NoError);  // note off as note on, velocity 0
+    EXPECT_EQ(services.shortMsg(handle, 0x000069C0), result::NoError);  // program change 105: two bytes
+
+    const std::vector<std::string> expected = {"90 35 7f", "90 35 00", "c0 69"};
+    EXPECT_TRUE(waitFor([&] { return dumpedEvents().size() >= expected.size(); }, 5s)) << dump->output();
+    EXPECT_EQ(dumpedEvents(), expected) << dump->output();
+    EXPECT_EQ(services.close(handle), result::NoError);
+}
+
+TEST_F(JackPortsTest, OurOwnPortsAreNotListed) {
+    const std::optional<std::uint32_t> id = findDumpPort();
+    ASSERT_TRUE(id);
+    MidiOutHandle handle = 0;
+    ASSERT_EQ(services.open(&handle, *id), result::NoError);
+    // Our open port and our monitor client now exist at the server; the list must
+    // still hold only the synthesizer and the peer.
+    EXPECT_EQ(services.getNumDevs(), 2u);
+    MidiOutHandle second = 0;
+    EXPECT_EQ(services.open(&second, *id), result::Allocated) << "a port is opened once";
+    EXPECT_EQ(services.close(handle), result::NoError);
+}
+
+TEST_F(JackPortsTest, AServerThatDiedGivesCodesAndTheProcessGoesOn) {
+    const std::optional<std::uint32_t> id = findDumpPort();
+    ASSERT_TRUE(id);
+    MidiOutHandle handle = 0;
+    ASSERT_EQ(services.open(&handle, *id), result::NoError);
+    ASSERT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);
+
+    server.kill();
+
+    // Opening the port of the reading taken before the crash: the port has gone.
+    MidiOutHandle stale = 0;
+    EXPECT_EQ(services.open(&stale, *id), result::DeviceGone);
+    EXPECT_EQ(stale, 0u);
+    // The open port learns of the shutdown from JACK, within moments.
+    MidiResult sent = result::NoError;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            sent = services.shortMsg(handle, 0x007F3590);
+            return sent != result::NoError;
+        },
+        5s));
+    EXPECT_EQ(sent, result::ServerGone);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(services.close(handle), result::NoError);
+    EXPECT_EQ(services.shortMsg(handle, 0x007F3590), result::InvalidHandle);
+    EXPECT_EQ(services.getNumDevs(), 1u) << "only the synthesizer is left";
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 3s);
+}
+
+}  // namespace
+}  // namespace zelbrin::midi
