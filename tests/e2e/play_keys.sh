@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real program on a JACK dummy server under Xvfb: jack_midi_dump's port is chosen in
+# the device list with a click, then the computer key Q is pressed and released and
+# key 31 is clicked; the port must receive exactly the instrument (bank 0, program 0)
+# and those two notes. Also: start-up shows no message box, and Exit ends the program.
+#   play_keys.sh <zelbrin binary> <scratch folder> [screenshot.png]
+set -euo pipefail
+APP=$1
+WORK=$2
+SHOT=${3:-}
+rm -rf "$WORK" && mkdir -p "$WORK"
+source "$(dirname "$0")/servers.sh"
+start_servers
+
+jack_midi_dump >"$WORK/dump.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 50 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' || fail "jack_midi_dump has no input port"
+
+"$APP" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+window=$(xdotool search --sync --onlyvisible --name '^MIDI Zelbrin by Orvad$' | head -1)
+[ -n "$window" ] || fail "no main window"
+# The window is mapped before the synthesizer has its audio; give an error box the
+# chance to appear before looking for one.
+sleep 1.5
+if xdotool search --onlyvisible --name '^Zelbrin$' >/dev/null 2>&1; then
+    cat "$WORK/app.log" >&2
+    fail "start-up showed a message box"
+fi
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The client area is 776 x 376 below the menu bar; List1 is at (224, 16) in it and its
+# entries are 13 pixels apart after a 1-pixel frame.
+menu=$((HEIGHT - 376))
+[ "$WIDTH" -eq 776 ] && [ "$menu" -gt 0 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
+client_x=$X
+client_y=$((Y + menu))
+
+dump_lines() { grep -cE '^ *[0-9]+: ' "$WORK/dump.log" || true; }
+
+# The entries are the mapper, the synthesizer, then the ports as listed: pick the entry
+# that makes the monitor receive the program change.
+chosen=""
+for row in 2 3 4 5 6 7; do
+    xdotool mousemove $((client_x + 300)) $((client_y + 16 + 1 + 13 * row + 6)) click 1
+    if wait_for 20 sh -c "grep -q 'c0 00' '$WORK/dump.log'"; then
+        chosen=$row
+        break
+    fi
+done
+[ -n "$chosen" ] || fail "no entry of the device list reached jack_midi_dump"
+
+xdotool key q
+wait_for 20 sh -c "grep -q '90 35 00' '$WORK/dump.log'" || fail "Q did not sound and end"
+# Key 31 ("["): white key at x 584..617, below the reach of any black key.
+xdotool mousemove $((client_x + 600)) $((client_y + 64 + 120)) click 1
+wait_for 20 sh -c "grep -q '90 54 00' '$WORK/dump.log'" || fail "key 31 did not sound and end"
+sleep 0.3
+
+if [ -n "$SHOT" ]; then
+    import -window root "$SHOT"
+fi
+
+received=$(awk '/^ *[0-9]+: /{ line=""; for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line ? " " : "") $i; print line }' "$WORK/dump.log")
+expected=$'b0 00 00\nc0 00\n90 35 7f\n90 35 00\n90 54 7f\n90 54 00'
+if [ "$received" != "$expected" ]; then
+    echo "received:" >&2
+    echo "$received" >&2
+    fail "the port did not receive exactly the program change and the two notes"
+fi
+
+# Exit from the menu bar: "E&xit" is its third command; Alt+X chooses it.
+xdotool key alt+x
+wait_for 50 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
+wait "$APP_PID" || fail "the program ended with status $?"
+echo "PASS: device row $chosen; received: $(echo "$received" | tr '\n' '|')"

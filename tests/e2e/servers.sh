@@ -1,0 +1,53 @@
+# Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
+# own (unique names, so tests run in parallel), stopped on every way out of the script.
+# Needs: WORK (a scratch folder). Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
+
+E2E_PIDS=()
+e2e_cleanup() {
+    local pid
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${E2E_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_servers() {
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+
+    export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 >"$WORK/jackd.log" 2>&1 &
+    E2E_PIDS+=($!)
+    jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$WORK/jackd.log" >&2; fail "jackd did not start"; }
+
+    # Xvfb picks a free display itself and tells us which.
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local number=""
+    read -r -t 10 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+    export DISPLAY=":$number"
+}

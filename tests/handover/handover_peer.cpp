@@ -1,0 +1,71 @@
+// One copy of the program for the handover tests: the real main window and its instance
+// channel on the recording MIDI services, offscreen. It reports on stdout, one line each:
+// "box: <text>" for every message box (answered at once), "started" once the window is
+// shown, "listening" once it is the running copy, and "exit closed=<0|1>" when its exit
+// has run (1: no device left open).
+//   handover_peer <folder>                 run a copy whose channel lives in folder
+//   handover_peer --send <folder> <text>   send text (\n for a line break) to the running
+//                                          copy's socket; prints "sent" or "refused"
+#include <QApplication>
+#include <QLocalSocket>
+#include <cstdio>
+
+#include "midi/services/recording_midi_services.h"
+#include "ui/instance_channel.h"
+#include "ui/main_window.h"
+
+namespace {
+
+void say(const QByteArray& line) {
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class AnsweringPresenter : public zelbrin::ErrorPresenter {
+public:
+    void present(const std::string& text) override { say("box: " + QByteArray::fromStdString(text)); }
+};
+
+int send(const QString& folder, QString text) {
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    QLocalSocket socket;
+    socket.connectToServer(zelbrin::ui::InstanceChannel(folder).socketPath());
+    if (!socket.waitForConnected(2000)) {
+        say("refused");
+        return 0;
+    }
+    socket.write(text.toUtf8());
+    socket.waitForBytesWritten(2000);
+    socket.waitForDisconnected(500);
+    say("sent");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--send")) return send(args[2], args[3]);
+    if (args.size() != 2) return 2;
+
+    zelbrin::midi::RecordingMidiServices services;
+    services.addPort("Synth");
+    AnsweringPresenter presenter;
+    zelbrin::ui::MainWindow window(services, presenter, args[1]);
+    QObject::connect(&window, &zelbrin::ui::MainWindow::ended, &app, [&services] {
+        say(QByteArray("exit closed=") + (services.openHandles().empty() ? "1" : "0"));
+        QCoreApplication::exit(0);
+    });
+    window.startUp();
+    say("started");
+    zelbrin::ui::InstanceChannel* channel = window.instanceChannel();
+    if (channel->listening()) {
+        say("listening");
+    } else {
+        QObject::connect(channel, &zelbrin::ui::InstanceChannel::becameRunningCopy, &app,
+                         [] { say("listening"); });
+    }
+    return QApplication::exec();
+}
