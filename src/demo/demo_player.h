@@ -1,0 +1,66 @@
+// The demo frame: RunDemo plays one demo inside the handler of its menu item, and the
+// two stop requests (the help label's click, the opening of the Demo menu) arrive here
+// from inside the steps' event pumps. Holds the demo state (Instrument, DemoStop,
+// NoteLength, NoteGap through its steps); the piano holds DemoPlaying.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "demo/demo_score.h"
+#include "demo/demo_seams.h"
+#include "demo/note_steps.h"
+#include "midi/midi_cmd.h"
+#include "piano/piano.h"
+
+namespace zelbrin::demo {
+
+class DemoPlayer {
+public:
+    DemoPlayer(piano::KeyView& view, piano::Piano& piano, midi::MIDI_CMD& cmd, DemoHost& host,
+               Sleeper& sleeper, EventPump& pump, RandomSource& random)
+        : view_(view),
+          piano_(piano),
+          cmd_(cmd),
+          host_(host),
+          random_(random),
+          steps_(view, cmd, sleeper, pump, host) {}
+
+    // Plays demo from start to end and returns when it is done: in full, or run through
+    // at once after a stop (its setting instructions and program changes still take
+    // effect). The Demo menu is away meanwhile; at the end it is back, every key shows
+    // released and the default help text is back. After the host's exit it returns at
+    // once, sending and showing nothing more.
+    void RunDemo(const DemoDefinition& demo);
+
+    // The help label's click, and the first step of the exit: DemoStop, then DemoPlaying off.
+    void requestStop();
+    // Opening the Demo menu: DemoStop only. A demo chosen from it clears it again.
+    void onDemoMenuOpened() { steps_.SetDemoStop(true); }
+
+    bool DemoStop() const { return steps_.DemoStop(); }
+    std::int16_t Instrument() const { return instrument_; }
+    std::int32_t NoteLength() const { return steps_.NoteLength(); }
+    std::int32_t NoteGap() const { return steps_.NoteGap(); }
+
+    // The help caption that demo shows while it plays (Random Voice: for the Instrument
+    // drawn last): title line, instrument line and the stop hint, joined by CR LF.
+    std::string helpCaption(const DemoDefinition& demo) const;
+
+private:
+    static constexpr std::int16_t Channel = 0;
+    static constexpr std::int16_t Bank = 0;
+
+    void run(const ScoreOp& op, const Tempo& tempo);
+    std::int16_t drawInstrument();
+
+    piano::KeyView& view_;
+    piano::Piano& piano_;
+    midi::MIDI_CMD& cmd_;
+    DemoHost& host_;
+    RandomSource& random_;
+    NoteSteps steps_;
+    std::int16_t instrument_ = 0;
+};
+
+}  // namespace zelbrin::demo

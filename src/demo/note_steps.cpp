@@ -1,0 +1,30 @@
+#include "demo/note_steps.h"
+
+namespace zelbrin::demo {
+
+namespace {
+std::int16_t noteOf(piano::KeyIndex k) {
+    return static_cast<std::int16_t>(k + piano::BaseNote);
+}
+}  // namespace
+
+void NoteSteps::playStep(std::span<const piano::KeyIndex> keys) {
+    if (demoStop_) return;
+
+    for (piano::KeyIndex k : keys) view_.setKeyValue(k, 1);
+    // The keys show pressed before they sound.
+    pump_.pumpEvents();
+    if (host_.exiting()) return;
+    for (piano::KeyIndex k : keys) cmd_.NoteOn(Channel, noteOf(k), Velocity);
+    sleeper_.sleep(noteLength_);
+
+    for (piano::KeyIndex k : keys) view_.setKeyValue(k, 0);
+    pump_.pumpEvents();
+    if (host_.exiting()) return;
+    // A device switched inside that pump gets these note-offs: the step keeps no record
+    // of where its note-ons went.
+    for (piano::KeyIndex k : keys) cmd_.NoteOff(Channel, noteOf(k));
+    sleeper_.sleep(noteGap_);
+}
+
+}  // namespace zelbrin::demo

@@ -1,0 +1,59 @@
+// The timed note steps of a demo: light one to three keys, let the window catch up, sound
+// them for NoteLength, unlight, catch up again, silence them and stay silent for NoteGap.
+// The keys are set directly through the key view, never through the press logic, so
+// CurrentKey and MouseMode stay as they are. No elapsed time is measured: a step lasts
+// its two sleeps plus the time of its pumps and sends.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "demo/demo_seams.h"
+#include "midi/midi_cmd.h"
+#include "piano/key_view.h"
+
+namespace zelbrin::demo {
+
+class NoteSteps {
+public:
+    NoteSteps(piano::KeyView& view, midi::MIDI_CMD& cmd, Sleeper& sleeper, EventPump& pump,
+              const DemoHost& host)
+        : view_(view), cmd_(cmd), sleeper_(sleeper), pump_(pump), host_(host) {}
+
+    // Keys 0..31, played in argument order (chords list their highest key first).
+    void PlayNote(piano::KeyIndex k) { playStep({k}); }
+    void PlayChord2(piano::KeyIndex k1, piano::KeyIndex k2) { playStep({k1, k2}); }
+    void PlayChord3(piano::KeyIndex k1, piano::KeyIndex k2, piano::KeyIndex k3) { playStep({k1, k2, k3}); }
+
+    // The one step behind the three. DemoStop is read once, at entry: a stop handled in
+    // one of the step's own pumps lets it finish in full. When the host reports the exit
+    // after a pump, the step returns at once without another send or sleep.
+    void playStep(std::span<const piano::KeyIndex> keys);
+    void playStep(std::initializer_list<piano::KeyIndex> keys) {
+        playStep(std::span(keys.begin(), keys.size()));
+    }
+
+    bool DemoStop() const { return demoStop_; }
+    void SetDemoStop(bool stop) { demoStop_ = stop; }
+    // Milliseconds; a gap never set is 0.
+    std::int32_t NoteLength() const { return noteLength_; }
+    void SetNoteLength(std::int32_t ms) { noteLength_ = ms; }
+    std::int32_t NoteGap() const { return noteGap_; }
+    void SetNoteGap(std::int32_t ms) { noteGap_ = ms; }
+
+private:
+    static constexpr std::int16_t Channel = 0;
+    static constexpr std::int16_t Velocity = 127;
+
+    piano::KeyView& view_;
+    midi::MIDI_CMD& cmd_;
+    Sleeper& sleeper_;
+    EventPump& pump_;
+    const DemoHost& host_;
+    bool demoStop_ = false;
+    std::int32_t noteLength_ = 0;
+    std::int32_t noteGap_ = 0;
+};
+
+}  // namespace zelbrin::demo
