@@ -8,7 +8,7 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
     if (demo.randomProgram) instrument_ = drawInstrument();
     host_.setHelpCaption(helpCaption(demo));
     const Tempo tempo = Tempo::fromWholeNote(demo.wholeNote);
-    steps_.SetDemoStop(false);
+    host_.SetDemoStop(false);
     host_.setDemoMenuAvailable(false);
     piano_.SetDemoPlaying(true);
     if (!demo.randomProgram) instrument_ = demo.startingProgram;
@@ -28,7 +28,7 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
 }
 
 void DemoPlayer::requestStop() {
-    steps_.SetDemoStop(true);
+    host_.SetDemoStop(true);
     piano_.SetDemoPlaying(false);
 }
 

@@ -1,7 +1,7 @@
 // The demo frame: RunDemo plays one demo inside the handler of its menu item, and the
 // two stop requests (the help label's click, the opening of the Demo menu) arrive here
-// from inside the steps' event pumps. Holds the demo state (Instrument, DemoStop,
-// NoteLength, NoteGap through its steps); the piano holds DemoPlaying.
+// from inside the steps' event pumps. Holds Instrument, and NoteLength and NoteGap through
+// its steps; the host window holds DemoStop and the piano DemoPlaying.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,9 @@ public:
     // The help label's click, and the first step of the exit: DemoStop, then DemoPlaying off.
     void requestStop();
     // Opening the Demo menu: DemoStop only. A demo chosen from it clears it again.
-    void onDemoMenuOpened() { steps_.SetDemoStop(true); }
+    void onDemoMenuOpened() { host_.SetDemoStop(true); }
 
-    bool DemoStop() const { return steps_.DemoStop(); }
+    bool DemoStop() const { return host_.DemoStop(); }
     std::int16_t Instrument() const { return instrument_; }
     std::int32_t NoteLength() const { return steps_.NoteLength(); }
     std::int32_t NoteGap() const { return steps_.NoteGap(); }

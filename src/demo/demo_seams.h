@@ -1,6 +1,7 @@
 // What the demo player needs from its surroundings, as four small interfaces: a blocking
 // sleep, the toolkit's event pump, a random source for Random Voice, and the host window
-// (help caption, Demo menu, instrument names, the exit). Nothing here knows a toolkit.
+// (the stop flag, help caption, Demo menu, instrument names, the exit). Nothing here
+// knows a toolkit.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,10 @@ public:
 class DemoHost {
 public:
     virtual ~DemoHost() = default;
+    // The stop request of the running demo, window state: the help label's click, the
+    // opening of the Demo menu and the exit set it, each demo's start clears it.
+    virtual bool DemoStop() const = 0;
+    virtual void SetDemoStop(bool stop) = 0;
     // The help label's text: lines joined by CR LF, shown as they stand (no access keys).
     virtual void setHelpCaption(const std::string& text) = 0;
     // Puts the default help text back into the help label.

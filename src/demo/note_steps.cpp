@@ -9,7 +9,7 @@ std::int16_t noteOf(piano::KeyIndex k) {
 }  // namespace
 
 void NoteSteps::playStep(std::span<const piano::KeyIndex> keys) {
-    if (demoStop_) return;
+    if (host_.DemoStop()) return;
 
     for (piano::KeyIndex k : keys) view_.setKeyValue(k, 1);
     // The keys show pressed before they sound.

@@ -26,7 +26,7 @@ public:
     void PlayChord2(piano::KeyIndex k1, piano::KeyIndex k2) { playStep({k1, k2}); }
     void PlayChord3(piano::KeyIndex k1, piano::KeyIndex k2, piano::KeyIndex k3) { playStep({k1, k2, k3}); }
 
-    // The one step behind the three. DemoStop is read once, at entry: a stop handled in
+    // The one step behind the three. The host's DemoStop is read once, at entry: a stop handled in
     // one of the step's own pumps lets it finish in full. When the host reports the exit
     // after a pump, the step returns at once without another send or sleep.
     void playStep(std::span<const piano::KeyIndex> keys);
@@ -34,8 +34,6 @@ public:
         playStep(std::span(keys.begin(), keys.size()));
     }
 
-    bool DemoStop() const { return demoStop_; }
-    void SetDemoStop(bool stop) { demoStop_ = stop; }
     // Milliseconds; a gap never set is 0.
     std::int32_t NoteLength() const { return noteLength_; }
     void SetNoteLength(std::int32_t ms) { noteLength_ = ms; }
@@ -51,7 +49,6 @@ private:
     Sleeper& sleeper_;
     EventPump& pump_;
     const DemoHost& host_;
-    bool demoStop_ = false;
     std::int32_t noteLength_ = 0;
     std::int32_t noteGap_ = 0;
 };

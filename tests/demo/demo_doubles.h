@@ -100,10 +100,13 @@ public:
         return midi::InstrumentNames.at(static_cast<std::size_t>(index));
     }
     bool exiting() const override { return exitingNow; }
+    bool DemoStop() const override { return demoStop; }
+    void SetDemoStop(bool stop) override { demoStop = stop; }
 
     std::string caption = "default help";
     bool menuAvailable = true;
     bool exitingNow = false;
+    bool demoStop = false;
 
 private:
     Timeline& timeline_;

@@ -75,7 +75,7 @@ class StoppedStep : public StepTimeline, public ::testing::WithParamInterface<in
 TEST_P(StoppedStep, TouchesNoKeySendsNothingAndDoesNotSleep) {
     steps.SetNoteLength(300);
     steps.SetNoteGap(150);
-    steps.SetDemoStop(true);
+    host.demoStop = true;
     switch (GetParam()) {
         case 1:
             steps.PlayNote(12);
@@ -100,7 +100,7 @@ class StopInsideAStep : public StepTimeline, public ::testing::WithParamInterfac
 TEST_P(StopInsideAStep, FinishesTheCurrentStepAndSkipsTheNext) {
     const int stopInPump = GetParam();
     pump.onPump = [&](int n) {
-        if (n == stopInPump) steps.SetDemoStop(true);
+        if (n == stopInPump) host.demoStop = true;
     };
     steps.SetNoteLength(300);
     steps.SetNoteGap(150);
@@ -120,7 +120,7 @@ TEST_P(ExitInsideAStep, SendsAndSleepsNothingMore) {
     const int exitInPump = GetParam();
     pump.onPump = [&](int n) {
         if (n != exitInPump) return;
-        steps.SetDemoStop(true);
+        host.demoStop = true;
         port.CloseMidiOut();
         host.exitingNow = true;
     };
