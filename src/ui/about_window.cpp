@@ -105,8 +105,9 @@ AboutWindow::AboutWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(ClientSize);
+    // setGeometry, unlike move, places the client area rather than the window manager's frame.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft() + DesignedPosition);
+        setGeometry(QRect(screen->availableGeometry().topLeft() + DesignedPosition, ClientSize));
 
     // The designed size of the window's texts: the description fits its label at this size.
     setFont(sansSerif(8.25, false));
