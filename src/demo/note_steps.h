@@ -26,9 +26,9 @@ public:
     void PlayChord2(piano::KeyIndex k1, piano::KeyIndex k2) { playStep({k1, k2}); }
     void PlayChord3(piano::KeyIndex k1, piano::KeyIndex k2, piano::KeyIndex k3) { playStep({k1, k2, k3}); }
 
-    // The one step behind the three. The host's DemoStop is read once, at entry: a stop handled in
-    // one of the step's own pumps lets it finish in full. When the host reports the exit
-    // after a pump, the step returns at once without another send or sleep.
+    // The one step behind the three. The host's DemoStop is read once, at entry: a stop
+    // handled in one of the step's own pumps lets it finish in full. When the host reports
+    // the exit after a pump, the step returns at once without another send or sleep.
     void playStep(std::span<const piano::KeyIndex> keys);
     void playStep(std::initializer_list<piano::KeyIndex> keys) {
         playStep(std::span(keys.begin(), keys.size()));

@@ -14,6 +14,7 @@
 #include "ui/about_window.h"
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
+#include "ui/demo_menu.h"
 #include "ui/help_label.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     setFont(windowFont());
     buildWindow();
     buildMenus();
+    demoMenu_ = std::make_unique<DemoMenu>(*this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -25,6 +25,7 @@ class QMenu;
 namespace zelbrin::ui {
 
 class ChoiceList;
+class DemoMenu;
 class HelpLabel;
 class InstanceChannel;
 class PianoKey;
@@ -68,6 +69,8 @@ public:
     QAction* mnuabout() const { return mnuabout_; }
     QAction* mnuexit() const { return mnuexit_; }
     QString instrumentText(int index) const;
+    // The Demo menu's items wired to the demo player.
+    DemoMenu& demoMenu() { return *demoMenu_; }
     // The instance channel, when there is one (for tests and the handover peer).
     InstanceChannel* instanceChannel() const { return channel_.get(); }
 
@@ -126,6 +129,9 @@ private:
 
     bool demoStop_ = false;
     bool exiting_ = false;
+
+    // Last, so that it goes first: it refers to the window's parts.
+    std::unique_ptr<DemoMenu> demoMenu_;
 };
 
 }  // namespace zelbrin::ui
