@@ -1,0 +1,217 @@
+// The Demo menu on the real main window (offscreen, recording MIDI services): what a
+// chosen demo sends, hides and shows, and what the window's other handlers do when their
+// events arrive inside the demo's pumps. The sleep is a recorder, so demos run at once;
+// the events a user would make during a sleep are posted from it, to be handled by the
+// next pump.
+#include "ui/demo_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "demo/demo_seams.h"
+#include "midi/services/recording_midi_services.h"
+#include "support/test_doubles.h"
+#include "ui/help_label.h"
+#include "ui/main_window.h"
+#include "ui/piano_key.h"
+
+using zelbrin::midi::RecordingMidiServices;
+using zelbrin::midi::ServiceCall;
+using zelbrin::ui::MainWindow;
+using zelbrin::ui::PianoKey;
+
+namespace {
+
+QString bytes(std::uint32_t word) {
+    return QString::asprintf("%02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
+}
+
+// Runs onSleep(n) at the n-th sleep (1-based) instead of sleeping.
+class ScriptedSleeper : public zelbrin::demo::Sleeper {
+public:
+    void sleep(std::int32_t) override {
+        ++count;
+        if (onSleep) onSleep(count);
+    }
+    std::function<void(int)> onSleep;
+    int count = 0;
+};
+
+class FixedRandom : public zelbrin::demo::RandomSource {
+public:
+    void reseedFromClock() override {}
+    float next() override { return draw; }
+    float draw = 0.0f;
+};
+
+// A click as the window system delivers it: press and release, queued for the next pump.
+void postClick(QWidget* target, QPoint at) {
+    const QPointF local(at), global(target->mapToGlobal(at));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+}  // namespace
+
+class DemoMenuTest : public QObject {
+    Q_OBJECT
+
+private:
+    void start() {
+        window = std::make_unique<MainWindow>(services, presenter);
+        window->demoMenu().useSleeper(&sleeper);
+        window->demoMenu().useRandomSource(&random);
+        window->startUp();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        services.clearCalls();
+    }
+    QStringList sent() const {
+        QStringList out;
+        for (std::uint32_t word : services.messages()) out << bytes(word);
+        return out;
+    }
+    int count(const QString& prefix) const {
+        int n = 0;
+        for (const QString& m : sent()) n += m.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    QAction* demoEntry() const { return window->mnuDemo()->menuAction(); }
+    QWidget* helpLabel() const {
+        return window->findChild<zelbrin::ui::HelpLabel*>(QStringLiteral("lblHelp"));
+    }
+    PianoKey* key(int k) const { return window->findChild<PianoKey*>(QStringLiteral("key%1").arg(k)); }
+    int keysPressed() const {
+        int n = 0;
+        for (int k = 0; k < 32; ++k) n += key(k)->isChecked() ? 1 : 0;
+        return n;
+    }
+
+    RecordingMidiServices services;
+    zelbrin::testing::RecordingPresenter presenter;
+    ScriptedSleeper sleeper;
+    FixedRandom random;
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void init() {
+        services.setMapper("MIDI Mapper");
+        services.addPort("Port");
+        sleeper = ScriptedSleeper();
+    }
+    void cleanup() {
+        window.reset();
+        services = RecordingMidiServices();
+        presenter.boxes.clear();
+    }
+
+    // Polka stopped by a click on the help label in its fourth step: the click is
+    // handled in that step's next pump, the step finishes, the rest runs through at once.
+    void polkaHidesTheMenuAndAHelpLabelClickStopsIt() {
+        start();
+        bool menuAwayWhilePlaying = true;
+        int pressedWhileSounding = 0;
+        QString captionWhilePlaying;
+        sleeper.onSleep = [&](int n) {
+            menuAwayWhilePlaying =
+                menuAwayWhilePlaying && !demoEntry()->isVisible() && !demoEntry()->isEnabled();
+            if (n == 1) {
+                pressedWhileSounding = keysPressed();
+                captionWhilePlaying = window->helpCaption();
+            }
+            if (n == 7) postClick(helpLabel(), QPoint(20, 20));
+        };
+        window->mnuPolka()->trigger();
+
+        const QStringList messages = sent();
+        QVERIFY(messages.size() >= 2);
+        QCOMPARE(messages.mid(0, 2), (QStringList{"B0 00 00", "C0 15 00"}));
+        QCOMPARE(messages.mid(2, 4), (QStringList{"90 41 7F", "90 41 00", "90 43 7F", "90 43 00"}));
+        QVERIFY(menuAwayWhilePlaying);
+        QCOMPARE(pressedWhileSounding, 1);
+        QCOMPARE(captionWhilePlaying,
+                 QStringLiteral("DEMO: Beer Barrel Polka\n     with Accordian\nCLICK HERE TO STOP DEMO"));
+        // Steps 1-4 (two notes, a chord of three, a chord of two) and nothing after.
+        QCOMPARE(count("90"), 2 * (1 + 1 + 3 + 2));
+        QCOMPARE(sleeper.count, 8);
+        QVERIFY(window->DemoStop());
+        QVERIFY(!window->piano().DemoPlaying());
+        QVERIFY(demoEntry()->isVisible());
+        QVERIFY(demoEntry()->isEnabled());
+        QCOMPARE(keysPressed(), 0);
+        QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
+        QVERIFY(presenter.boxes.empty());
+    }
+
+    // Inside the pumps the keys ignore their events, while a click in the instrument list
+    // sends its program under the playing demo, which plays on.
+    void listsWorkAndKeysAreMutedDuringADemo() {
+        start();
+        QListWidget* sounds = window->findChild<QListWidget*>(QStringLiteral("lst_sound_list"));
+        sleeper.onSleep = [&](int n) {
+            if (n == 2) {
+                sounds->scrollToItem(sounds->item(5));
+                postClick(sounds->viewport(), sounds->visualItemRect(sounds->item(5)).center());
+                QKeyEvent* q = new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, 24, 'q', 0, "q");
+                QCoreApplication::postEvent(key(0), q);
+            }
+        };
+        window->mnuBanjo()->trigger();
+        const QStringList messages = sent();
+        const int change = static_cast<int>(messages.indexOf(QStringLiteral("C0 05 00")));
+        // Bank and program 105, the first step's note-on and note-off, then the list's
+        // choice, handled in the second step's first pump.
+        QCOMPARE(change, 5);
+        QCOMPARE(messages.at(change - 1), QStringLiteral("B0 00 00"));
+        QVERIFY(!messages.contains(QStringLiteral("90 35 7F")));
+        QCOMPARE(count("90"), 2 * 72);
+        QCOMPARE(messages.count(QStringLiteral("C0 18 00")), 4);  // the guitar's four answers
+    }
+
+    void randomVoiceCaptionsTheDrawnInstrument() {
+        start();
+        random.draw = 105.5f / 127.0f;
+        QString caption;
+        sleeper.onSleep = [&](int n) {
+            if (n == 1) caption = window->helpCaption();
+            postClick(helpLabel(), QPoint(5, 5));
+        };
+        window->mnuRandom()->trigger();
+        QCOMPARE(caption,
+                 QStringLiteral("DEMO: Beer Barrel Polka\n     with Banjo\nCLICK HERE TO STOP DEMO"));
+        QCOMPARE(sent().mid(0, 2), (QStringList{"B0 00 00", "C0 69 00"}));
+    }
+
+    // The exit chosen while a demo plays: it closes the device and ends the program from
+    // inside the pump; the demo must send nothing more (each send would now raise a box)
+    // and must not bring back the window's menu or text.
+    void exitInsideADemoSendsNothingMoreAndShowsNoBox() {
+        start();
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        sleeper.onSleep = [&](int n) {
+            if (n == 3) QMetaObject::invokeMethod(window->mnuexit(), &QAction::trigger, Qt::QueuedConnection);
+        };
+        window->mnuBird()->trigger();
+        QCOMPARE(ended.count(), 1);
+        const auto calls = services.calls();
+        const auto close = std::find_if(calls.begin(), calls.end(),
+                                        [](const auto& c) { return c.call == ServiceCall::Close; });
+        QVERIFY(close != calls.end());
+        QVERIFY(
+            std::none_of(close, calls.end(), [](const auto& c) { return c.call == ServiceCall::ShortMsg; }));
+        QVERIFY(presenter.boxes.empty());
+        QCOMPARE(sleeper.count, 3);
+        QVERIFY(!demoEntry()->isVisible());
+    }
+};
+
+QTEST_MAIN(DemoMenuTest)
+#include "demo_menu_test.moc"
