@@ -72,6 +72,9 @@ QWidget* makeLine(QWidget* parent, const char* name, const QRect& geometry, cons
     return line;
 }
 
+// The loaded window. It is forgotten the moment it is unloaded, not when its deferred deletion
+// runs: inside a demo's event pump that deletion waits until the demo ends, and an About
+// command in between must load a new window rather than show the dying one.
 QPointer<AboutWindow>& loaded() {
     static QPointer<AboutWindow> window;
     return window;
@@ -177,17 +180,20 @@ void AboutWindow::reject() {
     close();
 }
 
-// Every way out (OK, Enter, Esc, the close box) closes the window, which deletes it; QDialog's
-// own close handling would route through reject() and back here.
+// Every way out (OK, Enter, Esc, the close box) closes the window, which hides it and so
+// unloads it; QDialog's own close handling would route through reject() and back here.
 void AboutWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
 // Hidden by the program (its exit hides every window) counts as unloaded too, so the About
-// command never shows a window whose Load did not run for that showing.
+// command never shows a window whose Load did not run for that showing. A hide that the
+// window system reports on its own (the window iconified) does not unload it.
 void AboutWindow::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (!event->spontaneous()) deleteLater();
+    if (event->spontaneous()) return;
+    if (loaded() == this) loaded() = nullptr;
+    deleteLater();
 }
 
 // The window has no task-bar button of its own. Only X11 has a hint for that: Qt keeps what

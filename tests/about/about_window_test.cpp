@@ -144,6 +144,19 @@ private slots:
         QCOMPARE(loadedAboutWindows(), 1);
     }
 
+    // Inside a demo's event pump a closed window's deletion waits until the demo ends; an About
+    // command before then must not show the dying window, which would vanish with it.
+    void aboutRightAfterCloseLoadsANewWindowThatStays() {
+        QPointer<AboutWindow> first = AboutWindow::showAbout();
+        first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        AboutWindow* again = AboutWindow::showAbout();
+        QVERIFY(again != first.data());
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(AboutWindow::current(), again);
+        QVERIFY(again->isVisible());
+        QCOMPARE(label("lblTitle")->text(), title());
+    }
+
     void opensAsAFixedModelessWindowWithTheFocusOnOk() {
         AboutWindow* window = AboutWindow::showAbout();
         QVERIFY(QTest::qWaitForWindowActive(window));
