@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The real program under Xvfb on a JACK dummy server, with jack_midi_dump's port chosen
+# as device: Alt+D then P plays the Polka, and the peer must receive bank select 0,
+# program 21 and then the score's 142 note-ons and 142 note-offs in the score's order.
+#   e2e_polka.sh <zelbrin binary> <expected_midi binary> <scratch folder> [screenshot.png]
+set -euo pipefail
+APP=$1
+EXPECTED=$2
+WORK=$3
+SHOT=${4:-}
+rm -rf "$WORK" && mkdir -p "$WORK"
+source "$(dirname "$0")/../e2e/servers.sh"
+start_servers
+
+"$EXPECTED" polka >"$WORK/expected.txt"
+[ "$(grep -c ' 7f$' "$WORK/expected.txt")" -eq 142 ] || fail "the expected score has not 142 note-ons"
+
+jack_midi_dump >"$WORK/dump.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 50 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' || fail "jack_midi_dump has no input port"
+
+"$APP" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+window=$(xdotool search --sync --onlyvisible --name '^MIDI Zelbrin by Orvad$' | head -1)
+[ -n "$window" ] || fail "no main window"
+sleep 1.5
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu=$((HEIGHT - 376))
+client_x=$X
+client_y=$((Y + menu))
+
+received() {
+    awk '/^ *[0-9]+: /{ line=""; for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line ? " " : "") $i; print line }' "$WORK/dump.log"
+}
+
+# The device list holds the mapper, the synthesizer, then the ports: the entry whose
+# choice reaches the monitor is the monitor's.
+chosen=""
+for row in 2 3 4 5 6 7; do
+    xdotool mousemove $((client_x + 300)) $((client_y + 16 + 1 + 13 * row + 6)) click 1
+    if wait_for 20 sh -c "grep -q 'c0 00' '$WORK/dump.log'"; then
+        chosen=$row
+        break
+    fi
+done
+[ -n "$chosen" ] || fail "no entry of the device list reached jack_midi_dump"
+before=$(received | wc -l)
+
+xdotool key alt+d
+sleep 0.5
+xdotool key p
+expected_lines=$(wc -l <"$WORK/expected.txt")
+if [ -n "$SHOT" ]; then
+    sleep 3
+    import -window root "$SHOT"
+fi
+# The tune lasts 24.3 s.
+wait_for 600 sh -c "[ \$(awk '/^ *[0-9]+: /' '$WORK/dump.log' | wc -l) -ge $((before + expected_lines)) ]" ||
+    fail "the peer received $(($(received | wc -l) - before)) of $expected_lines messages"
+sleep 0.5
+
+received | tail -n +$((before + 1)) >"$WORK/demo.txt"
+if ! diff -u "$WORK/expected.txt" "$WORK/demo.txt" >"$WORK/diff.txt"; then
+    head -40 "$WORK/diff.txt" >&2
+    fail "the peer did not receive the Polka's messages in the score's order"
+fi
+
+xdotool key alt+x
+wait_for 50 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
+wait "$APP_PID" || fail "the program ended with status $?"
+echo "PASS: device row $chosen; $(grep -c ' 7f$' "$WORK/demo.txt") note-ons, $(grep -c '^90 .. 00$' "$WORK/demo.txt") note-offs"

@@ -1,0 +1,75 @@
+// Prints the MIDI messages a demo sends from its start to its end, one a line in
+// jack_midi_dump's notation ("b0 00 00", "c0 15", "90 41 7f"), for the end-to-end test
+// to compare with what the peer received.
+//   expected_midi <swanee|bird|banjo|polka>
+#include <cstdio>
+#include <cstring>
+
+#include "demo/demo_player.h"
+#include "demo/demo_scores.h"
+#include "midi/services/recording_midi_services.h"
+#include "support/test_doubles.h"
+
+namespace {
+
+using namespace zelbrin;
+
+struct SilentHost : demo::DemoHost {
+    bool DemoStop() const override { return stop; }
+    void SetDemoStop(bool s) override { stop = s; }
+    void setHelpCaption(const std::string&) override {}
+    void ShowHelp() override {}
+    void setDemoMenuAvailable(bool) override {}
+    std::string instrumentListText(int) const override { return {}; }
+    bool exiting() const override { return false; }
+    bool stop = false;
+};
+struct NoSleep : demo::Sleeper {
+    void sleep(std::int32_t) override {}
+};
+struct NoPump : demo::EventPump {
+    void pumpEvents() override {}
+};
+struct NoRandom : demo::RandomSource {
+    void reseedFromClock() override {}
+    float next() override { return 0.0f; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* const names[] = {"swanee", "bird", "banjo", "polka"};
+    int chosen = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (argc == 2 && std::strcmp(argv[1], names[i]) == 0) chosen = i;
+    }
+    if (chosen < 0) {
+        std::fprintf(stderr, "usage: expected_midi <swanee|bird|banjo|polka>\n");
+        return 2;
+    }
+    midi::RecordingMidiServices services;
+    services.addPort("peer");
+    testing::RecordingPresenter presenter;
+    midi::MIDI_OUT port(services, presenter);
+    port.OpenMidiOut(0);
+    midi::MIDI_CMD cmd(port);
+    testing::ArrayKeyView view;
+    piano::Piano piano(view, cmd);
+    SilentHost host;
+    NoSleep sleeper;
+    NoPump pump;
+    NoRandom random;
+    demo::DemoPlayer player(view, piano, cmd, host, sleeper, pump, random);
+    services.clearCalls();
+    player.RunDemo(demo::DemoDefinitions()[static_cast<std::size_t>(chosen)]);
+
+    for (std::uint32_t word : services.messages()) {
+        const unsigned status = word & 0xFF, data1 = (word >> 8) & 0xFF, data2 = (word >> 16) & 0xFF;
+        // Program changes are two bytes long on the wire.
+        if ((status & 0xF0) == 0xC0)
+            std::printf("%02x %02x\n", status, data1);
+        else
+            std::printf("%02x %02x %02x\n", status, data1, data2);
+    }
+    return 0;
+}
