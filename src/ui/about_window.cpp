@@ -123,7 +123,7 @@ AboutWindow::AboutWindow()
     picIcon_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon_->setLineWidth(2);
     picIcon_->setAlignment(Qt::AlignCenter);
-    picIcon_->setPixmap(zelbrinPicture());
+    picIcon_->setPixmap(zelbrinPicture(devicePixelRatioF()));
     picIcon_->setAccessibleName(QStringLiteral("%1 icon").arg(QString::fromUtf8(AppTitle)));
 
     lblTitle_ = makeLabel(this, "lblTitle", QRect(104, 16, 195, 32));

@@ -33,9 +33,8 @@ QIcon zelbrinIcon() {
     return icon;
 }
 
-QPixmap zelbrinPicture() {
-    registerIconResources();
-    return QPixmap(iconFile(48));
+QPixmap zelbrinPicture(qreal devicePixelRatio) {
+    return zelbrinIcon().pixmap(QSize(48, 48), devicePixelRatio);
 }
 
 }  // namespace zelbrin::ui

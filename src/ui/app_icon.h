@@ -10,7 +10,8 @@ namespace zelbrin::ui {
 // Every size the desktop asks for (16 to 256 pixels), each drawn for its size rather than scaled.
 QIcon zelbrinIcon();
 
-// The 48 x 48 picture itself, as the About window shows it.
-QPixmap zelbrinPicture();
+// The 48 x 48 picture itself, as the About window shows it: 48 x 48 logical pixels, made from the
+// nearest larger drawing on a screen of more than one device pixel per logical pixel.
+QPixmap zelbrinPicture(qreal devicePixelRatio = 1.0);
 
 }  // namespace zelbrin::ui

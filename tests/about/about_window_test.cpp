@@ -189,7 +189,9 @@ private slots:
         AboutWindow* window = AboutWindow::showAbout();
         const QImage image = window->grab().toImage();
         const qreal scale = image.devicePixelRatio();
-        QCOMPARE(image.pixelColor(QPoint(int(where.x() * scale), int(where.y() * scale))), colour);
+        // The centre of the logical pixel, which is whole device pixels at fractional scales too.
+        const QPoint device(int((where.x() + 0.5) * scale), int((where.y() + 0.5) * scale));
+        QCOMPARE(image.pixelColor(device), colour);
     }
 
     // Guards against texts cut off by the labels' designed sizes with the fonts installed here.
@@ -224,8 +226,9 @@ private slots:
         AboutWindow::showAbout();
         const QLabel* picIcon = label("picIcon");
         QCOMPARE(picIcon->size(), QSize(52, 52));
-        QCOMPARE(picIcon->pixmap().size(), QSize(48, 48));
-        QCOMPARE(picIcon->pixmap().toImage(), zelbrin::ui::zelbrinPicture().toImage());
+        QCOMPARE(picIcon->pixmap().deviceIndependentSize(), QSizeF(48, 48));
+        QCOMPARE(picIcon->pixmap().toImage(),
+                 zelbrin::ui::zelbrinPicture(picIcon->devicePixelRatioF()).toImage());
     }
 
     // Guards against resources that a static library never registered (a null picture).
@@ -249,7 +252,8 @@ private slots:
         QSignalSpy ended(&window, &zelbrin::ui::MainWindow::ended);
         window.startUp();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowIcon().pixmap(48).toImage(), zelbrin::ui::zelbrinPicture().toImage());
+        QCOMPARE(window.windowIcon().pixmap(QSize(48, 48), 1.0).toImage(),
+                 zelbrin::ui::zelbrinPicture().toImage());
 
         window.mnuabout()->trigger();
         QPointer<AboutWindow> about = AboutWindow::current();
