@@ -3,16 +3,21 @@
 // playing on beside it until the exit takes both.
 #include "ui/about_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
 
+#include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/app_icon.h"
+#include "ui/demo_menu.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"
 #include "zelbrin/version.h"
@@ -45,6 +50,18 @@ std::vector<std::uint32_t> sentWords(const RecordingMidiServices& services) {
     for (const auto& call : services.callsOf(ServiceCall::ShortMsg)) words.push_back(call.message);
     return words;
 }
+
+// Runs onSleep(n) at the demo's n-th sleep (1-based) instead of sleeping: what a user does
+// while a demo plays happens there, inside the demo's Click handler.
+class ScriptedSleeper : public zelbrin::demo::Sleeper {
+public:
+    void sleep(std::int32_t) override {
+        ++count;
+        if (onSleep) onSleep(count);
+    }
+    std::function<void(int)> onSleep;
+    int count = 0;
+};
 
 }  // namespace
 
@@ -242,6 +259,42 @@ private slots:
         for (const QSize& size : zelbrin::ui::zelbrinIcon().availableSizes()) sizes.append(size.width());
         std::sort(sizes.begin(), sizes.end());
         QCOMPARE(sizes, (QList<int>{16, 22, 24, 32, 48, 64, 128, 256}));
+    }
+
+    // Enter on OK and the About command, both waiting for the same pump of a demo: the old
+    // window's deletion comes after the About command in that pump, so About must load a new
+    // window rather than show the dying one, which would vanish with it.
+    void enterAndAboutInOneDemoPumpLeaveANewWindow() {
+        RecordingMidiServices services;
+        services.addPort("Port A");
+        zelbrin::testing::RecordingPresenter presenter;
+        zelbrin::ui::MainWindow window(services, presenter);
+        ScriptedSleeper sleeper;
+        window.demoMenu().useSleeper(&sleeper);
+        window.startUp();
+        QString titleInTheNextStep;
+        sleeper.onSleep = [&](int n) {
+            if (n == 2) {
+                window.mnuabout()->trigger();
+                label("lblTitle")->setText(QStringLiteral("stale"));
+            }
+            if (n == 4) {
+                QWidget* ok = AboutWindow::current()->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+                QCoreApplication::postEvent(ok,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                QCoreApplication::postEvent(
+                    ok, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+                QMetaObject::invokeMethod(window.mnuabout(), &QAction::trigger, Qt::QueuedConnection);
+            }
+            if (n == 6 && label("lblTitle")) titleInTheNextStep = label("lblTitle")->text();
+        };
+        window.mnuPolka()->trigger();
+        QVERIFY(sleeper.count > 6);
+        QCOMPARE(titleInTheNextStep, title());
+        QTest::qWait(20);
+        QCOMPARE(loadedAboutWindows(), 1);
+        QVERIFY(AboutWindow::current());
+        QVERIFY(AboutWindow::current()->isVisible());
     }
 
     void mainWindowPlaysOnBesideItAndTheExitTakesItAlong() {
