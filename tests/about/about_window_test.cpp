@@ -106,11 +106,18 @@ private slots:
         QTest::newRow("Esc") << "Escape";
         QTest::newRow("OK clicked") << "OK";
         QTest::newRow("close box") << "close";
+        QTest::newRow("Enter after a click into the closing line") << "ClickThenReturn";
     }
     void closes() {
         QFETCH(QString, how);
         AboutWindow* window = AboutWindow::showAbout();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The address in the closing line can be selected, which takes the focus from OK.
+        if (how == QLatin1String("ClickThenReturn")) {
+            QTest::mouseClick(label("lblDisclaimer"), Qt::LeftButton, {}, QPoint(5, 5));
+            QCOMPARE(window->focusWidget(), label("lblDisclaimer"));
+            how = QStringLiteral("Return");
+        }
         // Keys go where the user's keys go: to the widget with the focus.
         QWidget* focus = window->focusWidget();
         QVERIFY(focus);
