@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "midi/services/jack_monitor.h"
 
 namespace zelbrin::testing {
 
@@ -105,6 +108,25 @@ private:
     std::filesystem::path output_;
 };
 
+// Serializes starting and stopping JACK servers on this machine. jackd keeps one
+// registry of servers in shared memory, and servers that start or stop at the same
+// moment can spoil each other's start (their clients then find no server) and leave
+// dead entries behind. Every test that runs jackd may take this lock file.
+class JackServerLock {
+public:
+    JackServerLock() : fd_(open("/tmp/zelbrin-jackd.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    }
+    ~JackServerLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    JackServerLock(const JackServerLock&) = delete;
+    JackServerLock& operator=(const JackServerLock&) = delete;
+
+private:
+    int fd_;
+};
+
 // A JACK server with the dummy driver (48 kHz, 64-frame periods) under a name unique to
 // this process and call. Sets JACK_DEFAULT_SERVER so libjack in this process and in
 // children started afterwards reach it.
@@ -116,38 +138,52 @@ public:
         dir_ = std::filesystem::temp_directory_path() / name_;
         std::filesystem::create_directories(dir_);
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        const JackServerLock lock;
         // No realtime scheduling: CI containers often forbid it, and the tests need none.
         server_ =
             std::make_unique<ChildProcess>(std::vector<std::string>{"jackd", "--no-realtime", "-n", name_,
                                                                     "-d", "dummy", "-r", "48000", "-p", "64"},
                                            dir_ / "jackd.log", SIGTERM);
+        ready_ = waitFor([] { return midi::jackServerRunning(); }, std::chrono::seconds(10));
     }
     ~DummyJackServer() {
+        // Clients first, with SIGINT: jack_midi_dump closes its client on SIGINT but dies
+        // on SIGTERM, and the server then waits seconds for the dead client on its way out.
+        for (auto& client : clients_) client->stop(SIGINT);
         clients_.clear();
-        server_->stop(SIGTERM);
+        {
+            const JackServerLock lock;
+            server_->stop(SIGTERM);
+        }
         removeLeftovers();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
+    DummyJackServer(const DummyJackServer&) = delete;
+    DummyJackServer& operator=(const DummyJackServer&) = delete;
 
+    // Whether the server answered within 10 s of its start.
+    bool ready() const { return ready_; }
     const std::string& name() const { return name_; }
     std::string log() const { return server_->output(); }
-    bool running() { return server_->running(); }
 
     // Stops the server under its clients' feet. SIGTERM, not SIGKILL: a killed jackd
-    // never frees its slot in JACK's registry of at most 8 servers, so every crash
-    // would cost this machine a slot for good. Clients are told of the shutdown
-    // either way.
-    void kill() { server_->stop(SIGTERM); }
+    // never frees its entry in JACK's registry of at most 8 servers, so every such
+    // kill would cost this machine a server for good. Clients are told of the
+    // shutdown either way.
+    void kill() {
+        const JackServerLock lock;
+        server_->stop(SIGTERM);
+    }
 
-    // Starts a client program against this server; it lives until the server goes.
+    // Starts a client program against this server; it lives until the fixture goes.
     ChildProcess& startClient(const std::vector<std::string>& argv, const std::string& logName) {
         clients_.push_back(std::make_unique<ChildProcess>(argv, dir_ / logName));
         return *clients_.back();
     }
 
 private:
-    // A killed server and its clients leave semaphores named after the server in /dev/shm.
+    // Clients that outlive their server leave semaphores named after it in /dev/shm.
     void removeLeftovers() {
         std::error_code ignored;
         for (const auto& file : std::filesystem::directory_iterator("/dev/shm", ignored)) {
@@ -158,6 +194,7 @@ private:
     }
 
     std::string name_;
+    bool ready_ = false;
     std::filesystem::path dir_;
     std::unique_ptr<ChildProcess> server_;
     std::vector<std::unique_ptr<ChildProcess>> clients_;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/system_midi_services.h"
 
@@ -34,8 +33,7 @@ SystemServicesOptions portsOnly() {
 class JackPortsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(waitFor([] { return jackServerRunning(); }, 10s)) << "jackd did not start:\n"
-                                                                      << server.log();
+        ASSERT_TRUE(server.ready()) << "jackd did not start:\n" << server.log();
         dump = &server.startClient({"jack_midi_dump"}, "dump.log");
         ASSERT_TRUE(waitFor([this] { return findDumpPort().has_value(); }, 10s)) << dump->output();
     }

@@ -1,0 +1,268 @@
+// The built-in synthesizer's sound, rendered offline by FluidSynth with the system's
+// General MIDI SoundFont: pitch, note-off, instruments, banks, and what happens to
+// messages sent before the SoundFont is ready.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "midi/services/result_codes.h"
+#include "midi/services/soundfont_locator.h"
+#include "midi/services/system_midi_services.h"
+
+namespace zelbrin::midi {
+namespace {
+
+using namespace std::chrono_literals;
+
+double noteFrequency(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+double cents(double frequency, double reference) {
+    return 1200.0 * std::log2(frequency / reference);
+}
+
+std::uint32_t word(unsigned status, unsigned data1, unsigned data2 = 0) {
+    return status | data1 << 8 | data2 << 16;
+}
+
+// Mono sound of a window [from, from + length) in seconds.
+std::vector<float> window(const std::vector<float>& sound, int rate, double from, double length) {
+    const auto begin = static_cast<std::size_t>(from * rate);
+    const auto end = std::min(sound.size(), static_cast<std::size_t>((from + length) * rate));
+    return begin < end ? std::vector<float>(sound.begin() + static_cast<long>(begin),
+                                            sound.begin() + static_cast<long>(end))
+                       : std::vector<float>{};
+}
+
+double rms(const std::vector<float>& sound) {
+    double sum = 0;
+    for (float s : sound) sum += double{s} * s;
+    return sound.empty() ? 0 : std::sqrt(sum / sound.size());
+}
+
+// Fundamental by normalized autocorrelation between 60 Hz and 2 kHz: the shortest lag
+// whose peak comes within 10 % of the best one (so an octave below never wins), refined
+// by a parabola through its neighbours.
+double estimatePitch(const std::vector<float>& sound, int rate) {
+    const int minLag = rate / 2000;
+    const int maxLag = rate / 60;
+    const int n = static_cast<int>(sound.size()) - maxLag;
+    if (n <= 0) return 0;
+    std::vector<double> r(static_cast<std::size_t>(maxLag + 2), 0.0);
+    double energy = 0;
+    for (int i = 0; i < n; ++i)
+        energy += double{sound[static_cast<std::size_t>(i)]} * sound[static_cast<std::size_t>(i)];
+    if (energy <= 0) return 0;
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += double{sound[static_cast<std::size_t>(i)]} * sound[static_cast<std::size_t>(i + lag)];
+        r[static_cast<std::size_t>(lag)] = sum / energy;
+    }
+    double best = 0;
+    for (int lag = minLag; lag <= maxLag; ++lag) best = std::max(best, r[static_cast<std::size_t>(lag)]);
+    for (int lag = minLag; lag <= maxLag; ++lag) {
+        const double a = r[static_cast<std::size_t>(lag - 1)];
+        const double b = r[static_cast<std::size_t>(lag)];
+        const double c = r[static_cast<std::size_t>(lag + 1)];
+        if (b >= a && b >= c && b >= 0.9 * best) {
+            const double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+            return rate / (lag + shift);
+        }
+    }
+    return 0;
+}
+
+// Amplitude of the sound's component at frequency, by a single-bin Fourier sum.
+double amplitudeAt(const std::vector<float>& sound, int rate, double frequency) {
+    double re = 0;
+    double im = 0;
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
+        re += sound[i] * std::cos(phase);
+        im += sound[i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(sound.size());
+}
+
+// Amplitudes of the first harmonics of f0, scaled to unit length: a timbre's print.
+std::vector<double> harmonicProfile(const std::vector<float>& sound, int rate, double f0) {
+    std::vector<double> profile;
+    double norm = 0;
+    for (int k = 1; k <= 8; ++k) {
+        profile.push_back(amplitudeAt(sound, rate, k * f0));
+        norm += profile.back() * profile.back();
+    }
+    for (double& a : profile) a /= std::sqrt(norm);
+    return profile;
+}
+
+double distance(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
+}
+
+// The synthesizer behind the mapper, rendering offline.
+class OfflineSynth {
+public:
+    OfflineSynth() {
+        SystemServicesOptions options;
+        options.synth.offline = true;
+        options.useAlsa = false;
+        options.useJack = false;
+        services_ = std::make_unique<SystemMidiServices>(options);
+    }
+
+    bool open() { return services_->open(&handle_, MidiMapperId) == result::NoError; }
+    bool waitReady() { return services_->synth().waitUntilReady(10s); }
+    MidiResult send(std::uint32_t message) { return services_->shortMsg(handle_, message); }
+    void choose(unsigned bank, unsigned program) {
+        EXPECT_EQ(send(word(0xB0, 0, bank)), result::NoError);
+        EXPECT_EQ(send(word(0xC0, program)), result::NoError);
+    }
+    int rate() { return services_->synth().sampleRate(); }
+
+    // Mono sound of the next seconds.
+    std::vector<float> render(double seconds) {
+        const int frames = static_cast<int>(seconds * rate());
+        std::vector<float> left(static_cast<std::size_t>(frames));
+        std::vector<float> right(static_cast<std::size_t>(frames));
+        EXPECT_TRUE(services_->synth().renderOffline(left.data(), right.data(), frames));
+        for (std::size_t i = 0; i < left.size(); ++i) left[i] = 0.5f * (left[i] + right[i]);
+        return left;
+    }
+
+    SystemMidiServices& services() { return *services_; }
+    MidiOutHandle handle() const { return handle_; }
+
+private:
+    std::unique_ptr<SystemMidiServices> services_;
+    MidiOutHandle handle_ = 0;
+};
+
+class SynthRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!findGeneralMidiSoundFont(defaultSoundFontDirs()))
+            GTEST_SKIP() << "no General MIDI SoundFont installed";
+    }
+
+    // The sound of one note held for a second on a fresh synthesizer.
+    std::vector<float> noteSound(unsigned bank, unsigned program, unsigned note) {
+        OfflineSynth synth;
+        EXPECT_TRUE(synth.open());
+        EXPECT_TRUE(synth.waitReady());
+        synth.choose(bank, program);
+        EXPECT_EQ(synth.send(word(0x90, note, 127)), result::NoError);
+        EXPECT_EQ(synth.rate(), rate);
+        return synth.render(1.0);
+    }
+
+    const int rate = 48000;  // the offline synthesizer's rate
+};
+
+struct PitchCase {
+    unsigned program;
+    unsigned note;
+};
+
+class SynthPitch : public SynthRender, public ::testing::WithParamInterface<PitchCase> {};
+
+TEST_P(SynthPitch, TheNoteSoundsAtItsPitchAndStopsAtItsNoteOff) {
+    const PitchCase& c = GetParam();
+    OfflineSynth synth;
+    ASSERT_TRUE(synth.open());
+    ASSERT_TRUE(synth.waitReady());
+    synth.choose(0, c.program);
+    ASSERT_EQ(synth.send(word(0x90, c.note, 127)), result::NoError);
+    const std::vector<float> held = synth.render(0.5);
+    const std::vector<float> sounding = window(held, synth.rate(), 0.1, 0.25);
+
+    const double pitch = estimatePitch(sounding, synth.rate());
+    EXPECT_NEAR(cents(pitch, noteFrequency(static_cast<int>(c.note))), 0.0, 50.0)
+        << "estimated " << pitch << " Hz, want " << noteFrequency(static_cast<int>(c.note)) << " Hz";
+
+    ASSERT_EQ(synth.send(word(0x90, c.note, 0)), result::NoError);  // note-off as the app sends it
+    const std::vector<float> after = synth.render(2.0);
+    const double level = rms(sounding);
+    ASSERT_GT(level, 1e-3) << "the note made no sound";
+    EXPECT_LT(rms(window(after, synth.rate(), 1.75, 0.25)), 0.01 * level)
+        << "still sounding after its note-off";
+}
+
+INSTANTIATE_TEST_SUITE_P(PianoAndBanjo, SynthPitch,
+                         ::testing::Values(PitchCase{0, 53}, PitchCase{0, 84}, PitchCase{105, 53},
+                                           PitchCase{105, 84}),
+                         [](const auto& info) {
+                             return "program" + std::to_string(info.param.program) + "_note" +
+                                    std::to_string(info.param.note);
+                         });
+
+TEST_F(SynthRender, ProgramsSoundDifferentAndAMissingBankFallsBackToBankZero) {
+    const double f0 = noteFrequency(53);
+    const auto profile = [&](unsigned bank, unsigned program) {
+        return harmonicProfile(window(noteSound(bank, program, 53), rate, 0.1, 0.5), rate, f0);
+    };
+    const std::vector<double> piano = profile(0, 0);
+    const std::vector<double> banjo = profile(0, 105);
+    const std::vector<double> guitar = profile(0, 24);
+    EXPECT_GT(distance(piano, banjo), 0.2) << "program 105 sounds like program 0";
+    EXPECT_GT(distance(piano, guitar), 0.2) << "program 24 sounds like program 0";
+    // No General MIDI SoundFont has a bank 5.
+    EXPECT_LT(distance(profile(5, 24), guitar), 0.02) << "bank 5 did not fall back to bank 0";
+}
+
+TEST_F(SynthRender, MessagesSentBeforeTheSoundFontIsReadyAreKeptButReleasedNotesAreDropped) {
+    OfflineSynth synth;
+    ASSERT_TRUE(synth.open());
+    // The set-up is done once open returns; the SoundFont takes tens of milliseconds more.
+    const bool early = !synth.services().synth().ready();
+    synth.choose(0, 105);
+    ASSERT_EQ(synth.send(word(0x90, 53, 127)), result::NoError);  // released before ready: dropped
+    ASSERT_EQ(synth.send(word(0x90, 53, 0)), result::NoError);
+    ASSERT_EQ(synth.send(word(0x90, 84, 127)), result::NoError);  // still held when ready: sounds
+    if (!early) GTEST_SKIP() << "the SoundFont was ready before the first message";
+    ASSERT_TRUE(synth.waitReady());
+    const std::vector<float> sound = window(synth.render(0.6), synth.rate(), 0.1, 0.5);
+
+    EXPECT_NEAR(cents(estimatePitch(sound, synth.rate()), noteFrequency(84)), 0.0, 50.0);
+    const std::vector<double> banjo =
+        harmonicProfile(window(noteSound(0, 105, 84), rate, 0.1, 0.5), rate, noteFrequency(84));
+    EXPECT_LT(distance(harmonicProfile(sound, synth.rate(), noteFrequency(84)), banjo), 0.05)
+        << "the program change sent before ready was lost";
+    // The released note's fundamental, against the held note's.
+    const double ratio = amplitudeAt(sound, synth.rate(), noteFrequency(53)) /
+                         amplitudeAt(sound, synth.rate(), noteFrequency(84));
+    EXPECT_LT(ratio, 0.05) << "the note released before ready sounded late";
+}
+
+TEST_F(SynthRender, BothHandlesPlayOneSynthesizerLoadedOnce) {
+    OfflineSynth synth;
+    ASSERT_TRUE(synth.open());
+    ASSERT_TRUE(synth.waitReady());
+    // Start-up's order: port 0 first, the instrument chosen there, then the mapper.
+    MidiOutHandle port0 = 0;
+    ASSERT_EQ(synth.services().open(&port0, 0), result::NoError);
+    ASSERT_EQ(synth.services().shortMsg(port0, word(0xC0, 105)), result::NoError);
+    ASSERT_EQ(synth.services().close(port0), result::NoError);
+    const auto reopen = std::chrono::steady_clock::now();
+    MidiOutHandle mapper = 0;
+    ASSERT_EQ(synth.services().open(&mapper, MidiMapperId), result::NoError);
+    EXPECT_LT(std::chrono::steady_clock::now() - reopen, 10ms)
+        << "the second open loaded the SoundFont again";
+    ASSERT_EQ(synth.services().shortMsg(mapper, word(0x90, 84, 127)), result::NoError);
+    const std::vector<float> sound = window(synth.render(0.6), synth.rate(), 0.1, 0.5);
+    const std::vector<double> banjo =
+        harmonicProfile(window(noteSound(0, 105, 84), rate, 0.1, 0.5), rate, noteFrequency(84));
+    EXPECT_LT(distance(harmonicProfile(sound, synth.rate(), noteFrequency(84)), banjo), 0.05)
+        << "the mapper plays another synthesizer than port 0";
+}
+
+}  // namespace
+}  // namespace zelbrin::midi

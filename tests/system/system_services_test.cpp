@@ -1,0 +1,297 @@
+// The system services' own rules, with no sound server and no MIDI system: device
+// numbering, handles, message checking, error texts, the SoundFont search, and
+// silence when the ALSA sequencer or JACK is missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "midi/services/result_codes.h"
+#include "midi/services/rtmidi_ports.h"
+#include "midi/services/short_message_bytes.h"
+#include "midi/services/soundfont_locator.h"
+#include "midi/services/system_midi_services.h"
+#include "stderr_capture.h"
+
+namespace zelbrin::midi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A folder of its own under the temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        static int serial = 0;
+        path_ = fs::temp_directory_path() /
+                ("zelbrin-system-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A JACK server name that no server has, so libjack finds nothing to talk to.
+void pointJackAtNoServer() {
+    setenv("JACK_DEFAULT_SERVER", ("zelbrin-none-" + std::to_string(getpid())).c_str(), 1);
+}
+
+SystemServicesOptions noSystems() {
+    SystemServicesOptions options;
+    options.synth.offline = true;
+    options.useAlsa = false;
+    options.useJack = false;
+    return options;
+}
+
+std::string errorText(SystemMidiServices& services, MidiResult code) {
+    char text[MaxErrorText];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(services.getErrorText(code, text, MaxErrorText), result::NoError);
+    const void* zero = std::memchr(text, '\0', sizeof text);
+    EXPECT_NE(zero, nullptr) << "code " << code << ": text not terminated within 128 bytes";
+    return zero != nullptr ? std::string(text) : std::string();
+}
+
+TEST(SystemDevices, MapperAndPortZeroAreTheSynthesizerAndLaterIdsDoNotExist) {
+    SystemMidiServices services(noSystems());
+    EXPECT_EQ(services.getNumDevs(), 1u);
+
+    MidiOutCaps caps;
+    ASSERT_EQ(services.getDevCaps(MidiMapperId, &caps, sizeof caps), result::NoError);
+    EXPECT_EQ(caps.productName(), "MIDI Mapper");
+    ASSERT_EQ(services.getDevCaps(0, &caps, sizeof caps), result::NoError);
+    EXPECT_EQ(caps.productName(), "Zelbrin GM Synthesizer");
+    EXPECT_LE(caps.productName().size(), MidiOutCaps::ProductNameSize);
+
+    caps.setProductName("unchanged");
+    EXPECT_EQ(services.getDevCaps(1, &caps, sizeof caps), result::BadDeviceId);
+    EXPECT_EQ(caps.productName(), "unchanged") << "a failed query leaves the record alone";
+    EXPECT_EQ(services.getDevCaps(0, &caps, sizeof caps - 1), result::InvalidParam);
+    EXPECT_EQ(services.getDevCaps(0, nullptr, sizeof caps), result::InvalidParam);
+
+    MidiOutHandle handle = 0;
+    EXPECT_EQ(services.open(&handle, 1), result::BadDeviceId);
+    EXPECT_EQ(services.open(&handle, 0xFFFFFFFEu), result::BadDeviceId);
+    EXPECT_EQ(handle, 0u);
+}
+
+TEST(SystemDevices, HandlesAreCheckedAndTheSynthesizerOpensTwiceAtOnce) {
+    SystemMidiServices services(noSystems());
+    EXPECT_EQ(services.shortMsg(0, 0x007F3590), result::InvalidHandle);
+    EXPECT_EQ(services.close(0), result::InvalidHandle);
+
+    MidiOutHandle port0 = 0;
+    MidiOutHandle mapper = 0;
+    ASSERT_EQ(services.open(&port0, 0), result::NoError);
+    ASSERT_EQ(services.open(&mapper, MidiMapperId), result::NoError);
+    EXPECT_NE(port0, 0u);
+    EXPECT_NE(mapper, 0u);
+    EXPECT_NE(port0, mapper);
+    EXPECT_EQ(services.shortMsg(mapper, 0x007F3590), result::NoError);
+    EXPECT_EQ(services.shortMsg(mapper, 0x00007F35), result::InvalidParam) << "no status byte";
+
+    EXPECT_EQ(services.close(port0), result::NoError);
+    EXPECT_EQ(services.close(port0), result::InvalidHandle) << "closed twice";
+    EXPECT_EQ(services.shortMsg(port0, 0x00003590), result::InvalidHandle) << "send to a closed handle";
+    EXPECT_EQ(services.shortMsg(mapper, 0x00003590), result::NoError) << "the other handle stays open";
+    EXPECT_EQ(services.close(mapper), result::NoError);
+}
+
+struct DecodeCase {
+    std::uint32_t word;
+    std::vector<unsigned char> bytes;  // empty: refused
+};
+
+class ShortMessageDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ShortMessageDecoding, TakesAsManyBytesAsTheStatusNeeds) {
+    const DecodeCase& c = GetParam();
+    const std::optional<ShortMessageBytes> decoded = decodeShortMessage(c.word);
+    if (c.bytes.empty()) {
+        EXPECT_FALSE(decoded);
+        return;
+    }
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(std::vector<unsigned char>(decoded->bytes.begin(), decoded->bytes.begin() + decoded->size),
+              c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ShortMessageDecoding,
+    ::testing::Values(DecodeCase{0x007F3590, {0x90, 0x35, 0x7F}},  // note on
+                      DecodeCase{0x00003590, {0x90, 0x35, 0x00}},  // note off as velocity 0
+                      DecodeCase{0x000000B0, {0xB0, 0x00, 0x00}},  // bank select 0
+                      DecodeCase{0x7F0069C0, {0xC0, 0x69}},        // program change: bits 16-31 unused
+                      DecodeCase{0x00000AD3, {0xD3, 0x0A}},        // channel pressure
+                      DecodeCase{0x004000E0, {0xE0, 0x00, 0x40}},  // pitch bend centre
+                      DecodeCase{0x000000F8, {0xF8}},              // clock
+                      DecodeCase{0x00007F35, {}},                  // no status byte
+                      DecodeCase{0x007FB590, {}},                  // data1 with the top bit set
+                      DecodeCase{0x00803590, {}},                  // data2 with the top bit set
+                      DecodeCase{0x000000F0, {}},                  // system exclusive has no short form
+                      DecodeCase{0x000000F4, {}}),                 // undefined
+    [](const auto& info) {
+        char name[16];
+        std::snprintf(name, sizeof name, "word_%08X", info.param.word);
+        return std::string(name);
+    });
+
+TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
+    SystemMidiServices services(noSystems());
+    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67};
+    std::set<std::string> texts;
+    for (const MidiResult code : known) {
+        const std::string text = errorText(services, code);
+        EXPECT_FALSE(text.empty()) << "code " << code;
+        EXPECT_LE(text.size() + 1, MaxErrorText) << "code " << code << ": " << text;
+        EXPECT_EQ(text.back(), '.') << "code " << code << " cut short: " << text;
+        EXPECT_TRUE(texts.insert(text).second) << "code " << code << " shares its text: " << text;
+    }
+    // The audio text with the longest list of drivers the app tries.
+    const std::string audio = systemErrorText(result::NoAudio, {"PulseAudio", "ALSA", "JACK"});
+    EXPECT_LE(audio.size() + 1, MaxErrorText) << audio;
+    EXPECT_NE(audio.find("PulseAudio, ALSA, JACK"), std::string::npos) << audio;
+    EXPECT_NE(errorText(services, result::NoSoundFont).find("fluid-soundfont-gm"), std::string::npos);
+
+    for (const MidiResult code : {9u, 12u, 63u, 68u, 4294967295u}) {
+        const std::string text = errorText(services, code);
+        EXPECT_NE(text.find(std::to_string(code)), std::string::npos) << text;
+        EXPECT_LE(text.size() + 1, MaxErrorText);
+    }
+}
+
+TEST(SystemErrorTexts, ASmallBufferGetsACutTextAndAnEmptyOneNothing) {
+    SystemMidiServices services(noSystems());
+    char text[8];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(services.getErrorText(result::BadDeviceId, text, 5), result::NoError);
+    EXPECT_STREQ(text, "Ther");
+    EXPECT_EQ(text[5], 'x') << "wrote past the given size";
+    EXPECT_EQ(services.getErrorText(result::BadDeviceId, text, 0), result::InvalidParam);
+    EXPECT_EQ(services.getErrorText(result::BadDeviceId, nullptr, 128), result::InvalidParam);
+}
+
+TEST(SoundFontSearch, NameOrderComesBeforeFolderOrderAndNonSoundFontsArePassedOver) {
+    const fs::path fluid = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    const fs::path tim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(fluid) || !fs::exists(tim))
+        GTEST_SKIP() << "needs fluid-soundfont-gm and timgm6mb-soundfont";
+    TempDir first;
+    TempDir second;
+    fs::create_symlink(tim, first.path() / "TimGM6mb.sf2");
+    fs::create_symlink(fluid, second.path() / "FluidR3_GM.sf2");
+    std::ofstream(first.path() / "default-GM.sf2") << "not a SoundFont";
+    fs::create_symlink(first.path() / "missing.sf2", second.path() / "default-GM.sf2");
+
+    EXPECT_EQ(findGeneralMidiSoundFont({first.path(), second.path()}), second.path() / "FluidR3_GM.sf2");
+    EXPECT_EQ(findGeneralMidiSoundFont({first.path()}), first.path() / "TimGM6mb.sf2");
+    fs::create_symlink(fluid, first.path() / "real-default");
+    fs::remove(second.path() / "default-GM.sf2");
+    fs::create_symlink(first.path() / "real-default", second.path() / "default-GM.sf2");
+    EXPECT_EQ(findGeneralMidiSoundFont({first.path(), second.path()}), second.path() / "default-GM.sf2");
+
+    TempDir empty;
+    EXPECT_EQ(findGeneralMidiSoundFont({empty.path(), empty.path() / "absent"}), std::nullopt);
+}
+
+TEST(SoundFontSearch, DefaultFoldersFollowTheXdgDirectories) {
+    setenv("XDG_DATA_HOME", "/home/u/data", 1);
+    setenv("XDG_DATA_DIRS", "/opt/share:relative:/usr/share", 1);
+    const std::vector<fs::path> expected = {"/home/u/data/sounds/sf2", "/home/u/data/soundfonts",
+                                            "/opt/share/sounds/sf2",   "/opt/share/soundfonts",
+                                            "/usr/share/sounds/sf2",   "/usr/share/soundfonts"};
+    EXPECT_EQ(defaultSoundFontDirs(), expected);
+
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    setenv("HOME", "/home/v", 1);
+    const std::vector<fs::path> fallback = {
+        "/home/v/.local/share/sounds/sf2", "/home/v/.local/share/soundfonts", "/usr/local/share/sounds/sf2",
+        "/usr/local/share/soundfonts",     "/usr/share/sounds/sf2",           "/usr/share/soundfonts"};
+    EXPECT_EQ(defaultSoundFontDirs(), fallback);
+}
+
+TEST(SynthesizerFailures, NoSoundFontInTheSearchedFoldersFailsTheOpenWithItsText) {
+    TempDir empty;
+    SystemServicesOptions options = noSystems();
+    options.synth.soundFontDirs = {empty.path()};
+    SystemMidiServices services(options);
+    MidiOutHandle handle = 0;
+    EXPECT_EQ(services.open(&handle, 0), result::NoSoundFont);
+    EXPECT_EQ(services.open(&handle, MidiMapperId), result::NoSoundFont);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(services.getNumDevs(), 1u) << "the synthesizer keeps its place in the list";
+}
+
+struct AudioCase {
+    std::vector<std::string> drivers;
+    std::string named;  // what the text says was tried
+};
+
+class NoAudioOutput : public ::testing::TestWithParam<AudioCase> {};
+
+TEST_P(NoAudioOutput, FailsTheOpenFastAndSilentlyNamingWhatWasTried) {
+    pointJackAtNoServer();
+    testing::StderrCapture stderrText;
+    const auto start = std::chrono::steady_clock::now();
+    std::string text;
+    {
+        SystemServicesOptions options = noSystems();
+        options.synth.offline = false;
+        options.synth.audioDrivers = GetParam().drivers;
+        SystemMidiServices services(options);
+        MidiOutHandle handle = 0;
+        EXPECT_EQ(services.open(&handle, MidiMapperId), result::NoAudio);
+        EXPECT_EQ(services.open(&handle, 0), result::NoAudio);
+        EXPECT_EQ(handle, 0u);
+        text = errorText(services, result::NoAudio);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(stderrText.text(), "");
+    EXPECT_NE(text.find("(tried " + GetParam().named + ")"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NoAudioOutput,
+                         ::testing::Values(AudioCase{{"jack"}, "JACK"},
+                                           // a driver FluidSynth lacks is named and passed over
+                                           AudioCase{{"no-such-driver", "jack"}, "no-such-driver, JACK"},
+                                           // the file driver is never a fallback
+                                           AudioCase{{"file"}, "none"}));
+
+TEST(MissingMidiSystems, ContributeNoPortsAndPrintNothing) {
+    pointJackAtNoServer();
+    testing::StderrCapture stderrText;
+    const auto start = std::chrono::steady_clock::now();
+    std::uint32_t count = 0;
+    {
+        SystemServicesOptions options = noSystems();
+        options.useAlsa = true;
+        options.useJack = true;
+        SystemMidiServices services(options);
+        count = services.getNumDevs();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(stderrText.text(), "");
+    if (!alsaSequencerAvailable()) {
+        EXPECT_EQ(count, 1u) << "only the synthesizer";
+    }
+}
+
+}  // namespace
+}  // namespace zelbrin::midi
