@@ -13,6 +13,7 @@
 #include "midi/services/system_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
+#include "zelbrin/app_id.h"
 #include "zelbrin/version.h"
 
 namespace {
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(zelbrin::VersionString));
+    // Wayland matches the windows to the installed .desktop entry, and so to the icon, by this name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(zelbrin::AppId));
     QApplication::setQuitOnLastWindowClosed(false);
 
     zelbrin::ui::MessageBoxPresenter presenter;
