@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "demo/clock_random_source.h"
 #include "demo/demo_scores.h"
@@ -118,6 +119,11 @@ struct CaptionCase {
     DemoId id;
     const char* caption;
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    const std::string_view caption = c.caption;
+    *os << caption.substr(0, caption.find('\r'));
+}
 
 class DemoCaption : public DemoFrame, public ::testing::WithParamInterface<CaptionCase> {};
 

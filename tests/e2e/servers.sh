@@ -1,6 +1,7 @@
 # Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
 # own (unique names, so tests run in parallel), stopped on every way out of the script.
-# Needs: WORK (a scratch folder). Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
+# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS (default --no-realtime) for jackd.
+# Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
 
 E2E_PIDS=()
 e2e_cleanup() {
@@ -33,16 +34,40 @@ wait_for() {
     return 1
 }
 
+# jack2 keeps its servers in a table of a few slots in /dev/shm; with every slot taken
+# (by tests running beside us, or by servers that were killed, whose slots stay taken)
+# jackd refuses to start, and we wait for a slot to come free.
+start_jack() {
+    local deadline=$((SECONDS + 90)) pid
+    export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
+    while [ $SECONDS -lt $deadline ]; do
+        # shellcheck disable=SC2086
+        jackd ${E2E_JACKD_FLAGS---no-realtime} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
+            >"$WORK/jackd.log" 2>&1 &
+        pid=$!
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            if [ "$(jack_wait -c 2>/dev/null)" = "running" ]; then
+                E2E_PIDS+=("$pid")
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        grep -q "Too many servers" "$WORK/jackd.log" || break
+        sleep 1
+    done
+    cat "$WORK/jackd.log" >&2
+    fail "jackd did not start"
+}
+
 start_servers() {
     export XDG_RUNTIME_DIR="$WORK/runtime"
     mkdir -p "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
 
-    export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 >"$WORK/jackd.log" 2>&1 &
-    E2E_PIDS+=($!)
-    jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$WORK/jackd.log" >&2; fail "jackd did not start"; }
-
+    start_jack
     # Xvfb picks a free display itself and tells us which.
     exec {displayfd}<> <(:)
     Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &

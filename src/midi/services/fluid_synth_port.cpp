@@ -64,9 +64,7 @@ void FluidSynthPort::load() {
 
     settings_ = new_fluid_settings();
     if (settings_ == nullptr) return finishSetUp(result::NoMemory);
-    // Samples are read when a preset is first chosen: a third of the load time and a
-    // quarter of the memory of loading the whole SoundFont.
-    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", options_.dynamicSampleLoading ? 1 : 0);
     fluid_settings_setint(settings_, "synth.lock-memory", 0);
     fluid_settings_setnum(settings_, "synth.sample-rate", options_.sampleRate);
     fluid_settings_setnum(settings_, "synth.gain", 0.4);
