@@ -15,15 +15,12 @@ start_servers
 "$EXPECTED" polka >"$WORK/expected.txt"
 [ "$(grep -c ' 7f$' "$WORK/expected.txt")" -eq 142 ] || fail "the expected score has not 142 note-ons"
 
-jack_midi_dump >"$WORK/dump.log" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 50 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' || fail "jack_midi_dump has no input port"
+start_dump
 
 "$APP" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 E2E_PIDS+=($APP_PID)
-window=$(xdotool search --sync --onlyvisible --name '^MIDI Zelbrin by Orvad$' | head -1)
-[ -n "$window" ] || fail "no main window"
+window=$(wait_for_window 'MIDI Zelbrin by Orvad')
 sleep 1.5
 
 eval "$(xdotool getwindowgeometry --shell "$window")"

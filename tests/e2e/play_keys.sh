@@ -12,22 +12,12 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 source "$(dirname "$0")/servers.sh"
 start_servers
 
-# A client may be refused while the server still settles; try again then.
-for attempt in 1 2 3 4 5; do
-    jack_midi_dump >"$WORK/dump.log" 2>&1 &
-    dump_pid=$!
-    E2E_PIDS+=($dump_pid)
-    wait_for 30 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' && break
-    kill "$dump_pid" 2>/dev/null || true
-    [ "$attempt" -eq 5 ] && { cat "$WORK/dump.log" >&2; fail "jack_midi_dump has no input port"; }
-    sleep 0.5
-done
+start_dump
 
 "$APP" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 E2E_PIDS+=($APP_PID)
-window=$(xdotool search --sync --onlyvisible --name '^MIDI Zelbrin by Orvad$' | head -1)
-[ -n "$window" ] || fail "no main window"
+window=$(wait_for_window 'MIDI Zelbrin by Orvad')
 # The window is mapped before the synthesizer has its audio; give an error box the
 # chance to appear before looking for one.
 sleep 1.5

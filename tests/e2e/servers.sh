@@ -20,6 +20,10 @@ trap 'exit 130' INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
+    local log
+    for log in "$WORK"/app.log "$WORK"/jackd.log "$WORK"/xvfb.log; do
+        [ -s "$log" ] && { echo "--- $(basename "$log"), last lines:" >&2; tail -n 15 "$log" >&2; }
+    done
     exit 1
 }
 
@@ -75,4 +79,31 @@ start_servers() {
     local number=""
     read -r -t 10 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$number"
+}
+
+# jack_midi_dump as the peer, its output in $WORK/dump.log. A client may be refused
+# while a busy server still settles; it is tried again then.
+start_dump() {
+    local attempt dump_pid
+    for attempt in 1 2 3 4 5; do
+        jack_midi_dump >"$WORK/dump.log" 2>&1 &
+        dump_pid=$!
+        E2E_PIDS+=("$dump_pid")
+        wait_for 30 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' && return 0
+        kill "$dump_pid" 2>/dev/null || true
+        sleep 0.5
+    done
+    cat "$WORK/dump.log" >&2
+    fail "jack_midi_dump has no input port"
+}
+
+# Prints the id of the first visible window titled exactly $1, waiting up to 30 s for it.
+wait_for_window() {
+    local id
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window \"$1\" within 30 s"
 }

@@ -31,6 +31,18 @@ std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName)
     return monitor;
 }
 
+std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName) const {
+    std::vector<std::string> names;
+    if (serverGone()) return names;
+    jack_port_t* port = jack_port_by_name(client_, portName.c_str());
+    if (port == nullptr) return names;
+    const char** connections = jack_port_get_all_connections(client_, port);
+    if (connections == nullptr) return names;
+    for (const char** name = connections; *name != nullptr; ++name) names.emplace_back(*name);
+    jack_free(static_cast<void*>(connections));
+    return names;
+}
+
 JackMonitor::~JackMonitor() {
     // libjack crashes when a client of a server that has shut down is closed, so such a
     // client is left as it is: a few kilobytes, once per server that went away.

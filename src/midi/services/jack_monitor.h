@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _jack_client jack_client_t;
 
@@ -30,6 +31,11 @@ public:
     const std::string& clientName() const { return name_; }
     std::uint32_t bufferSize() const { return bufferSize_; }
     std::uint32_t sampleRate() const { return sampleRate_; }
+
+    // The full names of the ports connected to portName, as the server's running graph
+    // has them (a connection just asked for shows here once the server applied it);
+    // empty for a port that does not exist.
+    std::vector<std::string> connectionsOf(const std::string& portName) const;
 
 private:
     JackMonitor() = default;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "midi/services/backend_logs.h"
@@ -94,6 +96,23 @@ bool RtMidiPorts::isOwnPort(const std::string& name) const {
     return false;
 }
 
+void RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
+                                       const std::vector<std::string>& connectedBefore) const {
+    // JACK applies a new connection at the start of a later cycle; what is sent before
+    // then would go nowhere, and the first note after choosing a port would be lost.
+    // A busy server takes a few periods; give up after a generous bound rather than hang.
+    constexpr auto Bound = std::chrono::milliseconds(500);
+    const auto deadline = std::chrono::steady_clock::now() + Bound;
+    while (std::chrono::steady_clock::now() < deadline && !monitor.serverGone()) {
+        for (const std::string& name : monitor.connectionsOf(peerPort)) {
+            const bool isNew =
+                std::find(connectedBefore.begin(), connectedBefore.end(), name) == connectedBefore.end();
+            if (isNew && isOwnPort(name)) return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
 std::vector<PortEntry> RtMidiPorts::list() {
     std::vector<PortEntry> ports;
     auto read = [&](PortSystem system) {
@@ -132,9 +151,12 @@ MidiResult RtMidiPorts::open(const PortEntry& entry, std::unique_ptr<RtMidiOutPo
     const unsigned int count = opened->out_->getPortCount();
     for (unsigned int i = 0; i < count; ++i) {
         if (opened->out_->getPortName(i) != entry.name) continue;
+        const std::vector<std::string> connectedBefore =
+            opened->monitor_ != nullptr ? opened->monitor_->connectionsOf(entry.name) : std::vector<std::string>{};
         opened->errors_->failed = false;
         opened->out_->openPort(i, "out");
         if (opened->errors_->failed || !opened->out_->isPortOpen()) return result::Allocated;
+        if (opened->monitor_ != nullptr) waitForOwnConnection(*opened->monitor_, entry.name, connectedBefore);
         *port = std::move(opened);
         return result::NoError;
     }

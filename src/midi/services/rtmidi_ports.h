@@ -76,6 +76,8 @@ public:
 private:
     std::shared_ptr<JackMonitor> liveJackMonitor();
     bool isOwnPort(const std::string& name) const;
+    void waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
+                              const std::vector<std::string>& connectedBefore) const;
 
     std::string clientName_;
     bool useAlsa_;
