@@ -51,6 +51,14 @@ protected:
         return std::nullopt;
     }
 
+    // Opens jack_midi_dump's port. Its port shows a moment before the client is active,
+    // and until then JACK refuses connections to it (the open says busy).
+    MidiResult openDumpPort(std::uint32_t id, MidiOutHandle* handle) {
+        MidiResult opened = result::Allocated;
+        waitFor([&] { return (opened = services.open(handle, id)) != result::Allocated; }, 10s);
+        return opened;
+    }
+
     // The events jack_midi_dump printed so far, each as its bytes: "90 35 7f".
     std::vector<std::string> dumpedEvents() const {
         // A line is "<time>: <bytes> <description>", e.g. "   0: 90 35 7f note on ...".
@@ -74,7 +82,7 @@ TEST_F(JackPortsTest, ThePeerReceivesTheExactBytesOfEachMessage) {
     const std::optional<std::uint32_t> id = findDumpPort();
     ASSERT_TRUE(id);
     MidiOutHandle handle = 0;
-    ASSERT_EQ(services.open(&handle, *id), result::NoError);
+    ASSERT_EQ(openDumpPort(*id, &handle), result::NoError);
     ASSERT_NE(handle, 0u);
 
     EXPECT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);  // note on 53, velocity 127
@@ -91,7 +99,7 @@ TEST_F(JackPortsTest, OurOwnPortsAreNotListed) {
     const std::optional<std::uint32_t> id = findDumpPort();
     ASSERT_TRUE(id);
     MidiOutHandle handle = 0;
-    ASSERT_EQ(services.open(&handle, *id), result::NoError);
+    ASSERT_EQ(openDumpPort(*id, &handle), result::NoError);
     // Our open port and our monitor client now exist at the server; the list must
     // still hold only the synthesizer and the peer.
     EXPECT_EQ(services.getNumDevs(), 2u);
@@ -104,7 +112,7 @@ TEST_F(JackPortsTest, AServerThatDiedGivesCodesAndTheProcessGoesOn) {
     const std::optional<std::uint32_t> id = findDumpPort();
     ASSERT_TRUE(id);
     MidiOutHandle handle = 0;
-    ASSERT_EQ(services.open(&handle, *id), result::NoError);
+    ASSERT_EQ(openDumpPort(*id, &handle), result::NoError);
     ASSERT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);
 
     server.kill();

@@ -244,6 +244,10 @@ struct AudioCase {
     std::string named;  // what the text says was tried
 };
 
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.named;
+}
+
 class NoAudioOutput : public ::testing::TestWithParam<AudioCase> {};
 
 TEST_P(NoAudioOutput, FailsTheOpenFastAndSilentlyNamingWhatWasTried) {

@@ -96,21 +96,22 @@ bool RtMidiPorts::isOwnPort(const std::string& name) const {
     return false;
 }
 
-void RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
+bool RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
                                        const std::vector<std::string>& connectedBefore) const {
     // JACK applies a new connection at the start of a later cycle; what is sent before
     // then would go nowhere, and the first note after choosing a port would be lost.
     // A busy server takes a few periods; give up after a generous bound rather than hang.
-    constexpr auto Bound = std::chrono::milliseconds(500);
+    constexpr auto Bound = std::chrono::milliseconds(1000);
     const auto deadline = std::chrono::steady_clock::now() + Bound;
     while (std::chrono::steady_clock::now() < deadline && !monitor.serverGone()) {
         for (const std::string& name : monitor.connectionsOf(peerPort)) {
             const bool isNew =
                 std::find(connectedBefore.begin(), connectedBefore.end(), name) == connectedBefore.end();
-            if (isNew && isOwnPort(name)) return;
+            if (isNew && isOwnPort(name)) return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    return false;
 }
 
 std::vector<PortEntry> RtMidiPorts::list() {
@@ -156,7 +157,11 @@ MidiResult RtMidiPorts::open(const PortEntry& entry, std::unique_ptr<RtMidiOutPo
         opened->errors_->failed = false;
         opened->out_->openPort(i, "out");
         if (opened->errors_->failed || !opened->out_->isPortOpen()) return result::Allocated;
-        if (opened->monitor_ != nullptr) waitForOwnConnection(*opened->monitor_, entry.name, connectedBefore);
+        // RtMidi does not report a refused JACK connection (a peer client not yet
+        // active refuses it): a port that never gets connected is a failed open.
+        if (opened->monitor_ != nullptr && !waitForOwnConnection(*opened->monitor_, entry.name, connectedBefore)) {
+            return result::Allocated;
+        }
         *port = std::move(opened);
         return result::NoError;
     }

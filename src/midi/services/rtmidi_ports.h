@@ -76,7 +76,8 @@ public:
 private:
     std::shared_ptr<JackMonitor> liveJackMonitor();
     bool isOwnPort(const std::string& name) const;
-    void waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
+    // Whether a new connection from our client to peerPort shows within a second.
+    bool waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
                               const std::vector<std::string>& connectedBefore) const;
 
     std::string clientName_;
