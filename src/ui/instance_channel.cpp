@@ -1,8 +1,12 @@
 #include "ui/instance_channel.h"
 
+#include <QtGlobal>
+
+#if !defined(Q_OS_WIN)
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QLocalServer>
@@ -19,6 +23,13 @@ constexpr int RedeliverTicks = 10;
 // A client that has not sent a well-formed request by then is dropped.
 constexpr int ClientTimeoutMs = 2000;
 
+#if defined(Q_OS_WIN)
+// Qt's local sockets are named pipes on Windows, and UserAccessOption gives the pipe an
+// access list of the user alone: the system itself turns other users away.
+bool peerIsThisUser(qintptr) {
+    return true;
+}
+#else
 // The uid of the process at the other end of a connected local socket, -1 if unknown.
 long long peerUid(qintptr fd) {
 #if defined(SO_PEERCRED)
@@ -33,6 +44,11 @@ long long peerUid(qintptr fd) {
     return uid;
 #endif
 }
+
+bool peerIsThisUser(qintptr fd) {
+    return peerUid(fd) == static_cast<long long>(geteuid());
+}
+#endif
 
 }  // namespace
 
@@ -109,7 +125,7 @@ void InstanceChannel::startListening() {
 void InstanceChannel::onNewConnection() {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        if (accepted_ || peerUid(client->socketDescriptor()) != static_cast<long long>(geteuid())) {
+        if (accepted_ || !peerIsThisUser(client->socketDescriptor())) {
             client->abort();
             continue;
         }

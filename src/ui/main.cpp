@@ -1,16 +1,25 @@
-// The program: chooses the system MIDI services, runs the main window's start-up and
-// the event loop, and ends when the window's exit says so. SIGTERM and SIGHUP (the
-// session ending) take the same exit as the close box.
+// The program: chooses the platform's MIDI services (Windows' own multimedia services
+// there, the system services elsewhere), runs the main window's start-up and the event
+// loop, and ends when the window's exit says so. On POSIX systems SIGTERM and SIGHUP
+// (the session ending) take the same exit as the close box; on Windows the session's
+// end closes the window, which takes that exit anyway.
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
+#include "midi/services/windows_midi_services.h"
+#else
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "midi/services/system_midi_services.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
-#include "midi/services/system_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 #include "zelbrin/app_id.h"
@@ -18,6 +27,17 @@
 
 namespace {
 
+std::unique_ptr<zelbrin::midi::MidiServices> makePlatformMidiServices() {
+#if defined(Q_OS_WIN)
+    return zelbrin::midi::makeWindowsMidiServices();
+#else
+    return zelbrin::midi::makeSystemMidiServices();
+#endif
+}
+
+#if defined(Q_OS_WIN)
+void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
+#else
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
@@ -41,12 +61,13 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // First thing: the synthesizer's SoundFont starts loading while the window is built.
-    std::unique_ptr<zelbrin::midi::MidiServices> services = zelbrin::midi::makeSystemMidiServices();
+    std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));

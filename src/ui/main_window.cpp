@@ -55,7 +55,13 @@ void paintBackground(QWidget* widget, const QColor& colour) {
 
 KeyEventData keyEventData(const QKeyEvent* event) {
     KeyEventData data;
+#if defined(Q_OS_WIN)
+    // Windows gives the PC scan code itself (extended keys with 0x100 set); the key map
+    // reads X11 keycodes, which are the scan code plus 8.
+    data.scanCode = event->nativeScanCode() != 0 ? event->nativeScanCode() + 8 : 0;
+#else
     data.scanCode = event->nativeScanCode();
+#endif
     data.keysym = event->nativeVirtualKey();
     const QString text = event->text();
     if (!text.isEmpty()) data.text = text.toUcs4().value(0);
