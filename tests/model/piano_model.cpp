@@ -1,0 +1,194 @@
+#include "model/piano_model.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zelbrin::model {
+
+namespace {
+
+constexpr std::array<int, 13> BlackKeys = {1, 3, 5, 8, 10, 13, 15, 17, 20, 22, 25, 27, 29};
+// Left edges in twips, index order.
+constexpr std::array<int, Keys> LeftTwips = {
+    120,  480,  600,  960,  1080, 1440, 1560, 2040, 2400, 2520, 2880, 3000, 3480, 3840, 3960, 4320,
+    4440, 4800, 4920, 5400, 5760, 5880, 6240, 6360, 6840, 7200, 7320, 7680, 7800, 8160, 8280, 8760};
+constexpr int TwipsPerPixel = 15;
+
+std::string hexWord(int status, int data1, int data2) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X 00", status & 0xFF, data1 & 0xFF, data2 & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+bool isBlack(int k) {
+    return std::find(BlackKeys.begin(), BlackKeys.end(), k) != BlackKeys.end();
+}
+
+PixelRect keyRect(int k) {
+    const bool black = isBlack(k);
+    return {LeftTwips[static_cast<std::size_t>(k)] / TwipsPerPixel, 960 / TwipsPerPixel,
+            (black ? 255 : 495) / TwipsPerPixel, (black ? 1335 : 2175) / TwipsPerPixel};
+}
+
+int keyAt(int x, int y) {
+    for (int k : BlackKeys) {
+        if (keyRect(k).contains(x, y)) return k;
+    }
+    int found = -1;
+    for (int k = 0; k < Keys; ++k) {
+        if (isBlack(k) || !keyRect(k).contains(x, y)) continue;
+        if (found != -1) return -2;
+        found = k;
+    }
+    return found;
+}
+
+std::string Focus::name() const {
+    switch (control) {
+        case Control::DeviceList:
+            return "List1";
+        case Control::SoundList:
+            return "lst_sound_list";
+        case Control::Key:
+            return "key" + std::to_string(key);
+    }
+    return "?";
+}
+
+PianoModel::PianoModel() : openDevice_(DeviceIds[0]) {}
+
+int PianoModel::lookUp(std::int16_t code) {
+    currentKey_ = -1;
+    for (int k = 0; k < Keys; ++k) {
+        if (KeyCodes[static_cast<std::size_t>(k)] == code) {
+            currentKey_ = static_cast<std::int16_t>(k);
+            break;
+        }
+    }
+    return currentKey_;
+}
+
+void PianoModel::pressKey(int k) {
+    if (k == -1) return;
+    int& v = value_[static_cast<std::size_t>(k)];
+    if (v == 1) return;
+    v = 1;
+    if (mouseMode_ == 1) return;
+    noteOn(currentKey_ + BaseNote);
+}
+
+void PianoModel::releaseKey(int k) {
+    if (k == -1) return;
+    value_[static_cast<std::size_t>(k)] = 0;
+    if (mouseMode_ == 1) return;
+    noteOff(currentKey_ + BaseNote);
+}
+
+void PianoModel::send(int status, int data1, int data2) {
+    calls_.push_back(hexWord(status, data1, data2) + " to " +
+                     (openDevice_ ? std::to_string(*openDevice_) : std::string("none")));
+}
+
+void PianoModel::programChange(int program) {
+    send(0xB0, 0, 0);
+    send(0xC0, program, 0);
+}
+
+void PianoModel::chooseDevice(int row) {
+    deviceRow_ = row;
+    if (openDevice_) calls_.push_back("close " + std::to_string(*openDevice_));
+    openDevice_ = DeviceIds[static_cast<std::size_t>(row)];
+    calls_.push_back("open " + std::to_string(*openDevice_));
+    programChange(soundRow_);
+}
+
+void PianoModel::listKeyDown(Control list, std::optional<int> rowAfter) {
+    focus_ = {Control::Key, 0};
+    if (!rowAfter) return;
+    if (list == Control::DeviceList && *rowAfter != deviceRow_) chooseDevice(*rowAfter);
+    if (list == Control::SoundList && *rowAfter != soundRow_) {
+        soundRow_ = *rowAfter;
+        programChange(soundRow_);
+    }
+}
+
+void PianoModel::keyDown(std::int16_t code, std::optional<int> rowAfter) {
+    if (focus_.control != Control::Key) {
+        listKeyDown(focus_.control, rowAfter);
+        return;
+    }
+    if (demoPlaying_) return;
+    focus_ = {Control::Key, 0};
+    mouseMode_ = 0;
+    pressKey(lookUp(code));
+}
+
+void PianoModel::keyUp(std::int16_t code) {
+    // The lists do nothing with a key-up.
+    if (focus_.control != Control::Key) return;
+    if (demoPlaying_) return;
+    mouseMode_ = 0;
+    releaseKey(lookUp(code));
+}
+
+void PianoModel::tab(bool forward) {
+    // Tab order: List1, lst_sound_list, key 0 .. key 31, round again; labels take no focus.
+    constexpr int Stops = 2 + Keys;
+    int at = focus_.control == Control::DeviceList ? 0 : focus_.control == Control::SoundList ? 1 : 2 + focus_.key;
+    at = (at + (forward ? 1 : Stops - 1)) % Stops;
+    if (at == 0) {
+        focus_ = {Control::DeviceList, 0};
+    } else if (at == 1) {
+        focus_ = {Control::SoundList, 0};
+    } else {
+        focus_ = {Control::Key, at - 2};
+    }
+}
+
+void PianoModel::mouseDown(int k) {
+    if (demoPlaying_) return;
+    focus_ = {Control::Key, 0};
+    mouseMode_ = 1;
+    pressKey(k);
+    noteOn(k + BaseNote);
+}
+
+void PianoModel::mouseUp(int k) {
+    if (demoPlaying_) return;
+    releaseKey(k);
+    noteOff(k + BaseNote);
+}
+
+void PianoModel::deviceListClick(int row) {
+    focus_ = {Control::Key, 0};
+    chooseDevice(row);
+}
+
+void PianoModel::soundListClick(int row) {
+    focus_ = {Control::Key, 0};
+    soundRow_ = row;
+    programChange(row);
+}
+
+void PianoModel::demoStarts() {
+    demoPlaying_ = true;
+}
+
+void PianoModel::helpLabelClick() {
+    demoPlaying_ = false;
+}
+
+void PianoModel::demoEnds() {
+    demoPlaying_ = false;
+    value_.fill(0);
+}
+
+std::vector<std::string> PianoModel::takeCalls() {
+    std::vector<std::string> out;
+    out.swap(calls_);
+    return out;
+}
+
+}  // namespace zelbrin::model

@@ -1,0 +1,491 @@
+// The real main window against the reference model: thousands of random user events
+// (keys with X11's auto-repeat, Tab, Shift, mouse presses with any button, drags, list
+// clicks, the demo lock) go through the window as toolkit events, and after each one the
+// keys' looks, the focus, the lists' choices and every call that reached the MIDI device
+// must be what the model says. A failure names the seed, the event and the events before
+// it; ZELBRIN_MODEL_SEED replays a seed, ZELBRIN_MODEL_EVENTS changes the count.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+#include <QWindow>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "midi/services/recording_midi_services.h"
+#include "model/piano_model.h"
+#include "support/test_doubles.h"
+#include "ui/main_window.h"
+#include "ui/piano_key.h"
+
+using zelbrin::midi::RecordedCall;
+using zelbrin::midi::RecordingMidiServices;
+using zelbrin::midi::ServiceCall;
+using zelbrin::model::Control;
+using zelbrin::model::PianoModel;
+using zelbrin::ui::MainWindow;
+using zelbrin::ui::PianoKey;
+
+namespace {
+
+// splitmix64: the same sequence from a seed on every platform and library.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+private:
+    std::uint64_t state_;
+};
+
+// A physical key of a US keyboard as X11 reports it: keycode, the keysym and text
+// without and with Shift, and the computer-key code the piano's table knows it by.
+struct PhysicalKey {
+    const char* name;
+    quint32 keycode;
+    quint32 plainSym, shiftedSym;
+    int plainQtKey, shiftedQtKey;
+    QString plainText, shiftedText;
+    std::int16_t code;
+    bool keypad = false;
+};
+
+enum class Special { None, Shift, Tab };
+
+PhysicalKey printable(const char* name, quint32 keycode, char plain, char shifted, std::int16_t code) {
+    auto qtKey = [](char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<int>(c); };
+    return {name,       keycode,           quint32(static_cast<unsigned char>(plain)),
+            quint32(static_cast<unsigned char>(shifted)),     qtKey(plain),
+            qtKey(shifted), QString(QChar::fromLatin1(plain)), QString(QChar::fromLatin1(shifted)),
+            code};
+}
+
+std::vector<PhysicalKey> tableKeys() {
+    return {printable("Q", 24, 'q', 'Q', 81),   printable("2", 11, '2', '@', 50),
+            printable("W", 25, 'w', 'W', 87),   printable("3", 12, '3', '#', 51),
+            printable("E", 26, 'e', 'E', 69),   printable("4", 13, '4', '$', 52),
+            printable("R", 27, 'r', 'R', 82),   printable("Z", 52, 'z', 'Z', 90),
+            printable("S", 39, 's', 'S', 83),   printable("X", 53, 'x', 'X', 88),
+            printable("D", 40, 'd', 'D', 68),   printable("C", 54, 'c', 'C', 67),
+            printable("V", 55, 'v', 'V', 86),   printable("G", 42, 'g', 'G', 71),
+            printable("B", 56, 'b', 'B', 66),   printable("H", 43, 'h', 'H', 72),
+            printable("N", 57, 'n', 'N', 78),   printable("J", 44, 'j', 'J', 74),
+            printable("M", 58, 'm', 'M', 77),   printable(",", 59, ',', '<', 188),
+            printable("L", 46, 'l', 'L', 76),   printable(".", 60, '.', '>', 190),
+            printable(";", 47, ';', ':', 186),  printable("/", 61, '/', '?', 191),
+            printable("U", 30, 'u', 'U', 85),   printable("8", 17, '8', '*', 56),
+            printable("I", 31, 'i', 'I', 73),   printable("9", 18, '9', '(', 57),
+            printable("O", 32, 'o', 'O', 79),   printable("0", 19, '0', ')', 48),
+            printable("P", 33, 'p', 'P', 80),   printable("[", 34, '[', '{', 219)};
+}
+
+// Keys the table lacks; the last two are Shift and Tab, which the driver treats apart.
+std::vector<PhysicalKey> otherKeys() {
+    std::vector<PhysicalKey> keys = {printable("A", 38, 'a', 'A', 65),   printable("F", 41, 'f', 'F', 70),
+                                     printable("K", 45, 'k', 'K', 75),   printable("T", 28, 't', 'T', 84),
+                                     printable("Y", 29, 'y', 'Y', 89),   printable("1", 10, '1', '!', 49),
+                                     printable("5", 14, '5', '%', 53),   printable("6", 15, '6', '^', 54),
+                                     printable("7", 16, '7', '&', 55),   printable("Space", 65, ' ', ' ', 32)};
+    keys.push_back({"keypad 1", 87, 0xFFB1, 0xFF9C, Qt::Key_1, Qt::Key_End, "1", "", 97, true});
+    keys.push_back({"Shift", 50, 0xFFE1, 0xFFE1, Qt::Key_Shift, Qt::Key_Shift, "", "", 16});
+    keys.push_back({"Tab", 23, 0xFF09, 0xFE20, Qt::Key_Tab, Qt::Key_Backtab, "\t", "\t", 9});
+    return keys;
+}
+
+QString bytes(std::uint32_t word) {
+    return QString::asprintf("%02X %02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF,
+                             (word >> 24) & 0xFF);
+}
+
+std::uint64_t seedFromEnvironment() {
+    bool ok = false;
+    const qulonglong given = qEnvironmentVariable("ZELBRIN_MODEL_SEED").toULongLong(&ok);
+    if (ok) return given;
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+int eventsFromEnvironment() {
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue("ZELBRIN_MODEL_EVENTS", &ok);
+    return ok && given > 0 ? given : 20000;
+}
+
+}  // namespace
+
+class PianoModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The window's side of one comparison; empty when it agrees with the model.
+    QStringList differences() {
+        QStringList out;
+        QStringList expected;
+        for (const std::string& line : model_.takeCalls()) expected << QString::fromStdString(line);
+        const QStringList actual = newCalls();
+        if (actual != expected)
+            out << QStringLiteral("device calls: expected [%1], got [%2]")
+                       .arg(expected.join(QStringLiteral(", ")), actual.join(QStringLiteral(", ")));
+        QStringList looks;
+        for (int k = 0; k < zelbrin::model::Keys; ++k) {
+            const int shown = key(k)->isChecked() ? 1 : 0;
+            if (shown != model_.value(k))
+                looks << QStringLiteral("key%1 shows %2, expected %3").arg(k).arg(shown).arg(model_.value(k));
+        }
+        if (!looks.isEmpty()) out << looks.join(QStringLiteral("; "));
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != widgetOf(model_.focus()))
+            out << QStringLiteral("focus on %1, expected %2")
+                       .arg(focus ? focus->objectName() : QStringLiteral("nothing"),
+                            QString::fromStdString(model_.focus().name()));
+        if (devices_->currentRow() != model_.deviceRow())
+            out << QStringLiteral("List1 shows row %1, expected %2").arg(devices_->currentRow()).arg(model_.deviceRow());
+        if (sounds_->currentRow() != model_.soundRow())
+            out << QStringLiteral("lst_sound_list shows row %1, expected %2")
+                       .arg(sounds_->currentRow())
+                       .arg(model_.soundRow());
+        if (!presenter_.boxes.empty())
+            out << QStringLiteral("an error box: %1").arg(QString::fromStdString(presenter_.boxes.front()));
+        return out;
+    }
+
+    // The calls the services saw since the last look, in the model's notation.
+    QStringList newCalls() {
+        QStringList out;
+        const std::vector<RecordedCall>& calls = services_.calls();
+        for (; seenCalls_ < calls.size(); ++seenCalls_) {
+            const RecordedCall& call = calls[seenCalls_];
+            switch (call.call) {
+                case ServiceCall::Open:
+                    deviceOf_[call.handle] = static_cast<std::int32_t>(call.deviceId);
+                    out << QStringLiteral("open %1").arg(static_cast<std::int32_t>(call.deviceId));
+                    break;
+                case ServiceCall::Close:
+                    out << QStringLiteral("close %1").arg(deviceOf_[call.handle]);
+                    break;
+                case ServiceCall::ShortMsg:
+                    out << QStringLiteral("%1 to %2")
+                               .arg(bytes(call.message), call.handle ? QString::number(deviceOf_[call.handle])
+                                                                     : QStringLiteral("none"));
+                    break;
+                default:
+                    out << QString::fromStdString(call.toString());
+                    break;
+            }
+        }
+        return out;
+    }
+
+    PianoKey* key(int k) const { return keys_[static_cast<std::size_t>(k)]; }
+    QWidget* widgetOf(const zelbrin::model::Focus& f) const {
+        switch (f.control) {
+            case Control::DeviceList:
+                return devices_;
+            case Control::SoundList:
+                return sounds_;
+            case Control::Key:
+                return key(f.key);
+        }
+        return nullptr;
+    }
+    QListWidget* listOf(Control c) const { return c == Control::DeviceList ? devices_ : sounds_; }
+
+    QPoint inWindow(const QWidget* w, QPoint p) const { return w->mapTo(window_.get(), p); }
+    QPoint clientPoint(int x, int y) const { return inWindow(window_->centralWidget(), QPoint(x, y)); }
+
+    Qt::KeyboardModifiers modifiers() const { return shiftHeld_ ? Qt::ShiftModifier : Qt::NoModifier; }
+
+    // One X11 key event, delivered as the window system delivers it: shortcut override
+    // first, then the key event to the widget with the focus.
+    bool deliverKey(bool press, const PhysicalKey& k, bool autoRepeat) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target) return false;
+        Qt::KeyboardModifiers mods = modifiers();
+        if (k.keypad) mods |= Qt::KeypadModifier;
+        const int qtKey = shiftHeld_ ? k.shiftedQtKey : k.plainQtKey;
+        const QString& text = shiftHeld_ ? k.shiftedText : k.plainText;
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, k.keycode,
+                        shiftHeld_ ? k.shiftedSym : k.plainSym, 0, text, autoRepeat);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        if (!(press && qt_sendShortcutOverrideEvent(target, event.timestamp(), qtKey, mods, text, autoRepeat)))
+            qApp->notify(target, &event);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // Feeds one key event to the model; the list's own answer to a typed key is read
+    // from the list.
+    void modelKey(bool press, const PhysicalKey& k, Special special, Control focusBefore) {
+        if (special == Special::Tab && press) {
+            ++reached_.tabs;
+            model_.tab(!shiftHeld_);
+        } else if (press) {
+            std::optional<int> rowAfter;
+            if (focusBefore != Control::Key) {
+                rowAfter = listOf(focusBefore)->currentRow();
+                ++reached_.keyDownsOnLists;
+                if (*rowAfter != (focusBefore == Control::DeviceList ? model_.deviceRow() : model_.soundRow()))
+                    ++reached_.typedChoices;
+            }
+            model_.keyDown(k.code, rowAfter);
+        } else {
+            model_.keyUp(k.code);
+        }
+    }
+
+    void remember(int n, const QString& what) {
+        recent_.push_back(QStringLiteral("#%1 %2").arg(n).arg(what));
+        if (recent_.size() > 10) recent_.pop_front();
+    }
+
+    RecordingMidiServices services_;
+    zelbrin::testing::RecordingPresenter presenter_;
+    std::unique_ptr<MainWindow> window_;
+    std::array<PianoKey*, zelbrin::model::Keys> keys_{};
+    QListWidget* devices_ = nullptr;
+    QListWidget* sounds_ = nullptr;
+    PianoModel model_;
+    std::size_t seenCalls_ = 0;
+    std::map<zelbrin::midi::MidiOutHandle, int> deviceOf_;
+    std::deque<QString> recent_;
+    bool shiftHeld_ = false;
+
+    // How often the run reached the situations that are easy to get wrong.
+    struct Reached {
+        int underLock = 0, keyDownsOnLists = 0, typedChoices = 0, tabs = 0, repeats = 0;
+        int twoNoteOffs = 0, drags = 0, releasesWithoutPress = 0;
+    } reached_;
+
+private slots:
+    void randomEventsFollowTheModel() {
+        const std::uint64_t seed = seedFromEnvironment();
+        const int events = eventsFromEnvironment();
+        std::printf("model seed %llu (replay: ZELBRIN_MODEL_SEED=%llu), %d events\n",
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), events);
+        std::fflush(stdout);
+        Random random(seed);
+
+        services_.setMapper("MIDI Mapper");
+        services_.addPort("Synth");
+        services_.addPort("Port B");
+        window_ = std::make_unique<MainWindow>(services_, presenter_);
+        window_->startUp();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        for (int k = 0; k < zelbrin::model::Keys; ++k) {
+            keys_[static_cast<std::size_t>(k)] = window_->findChild<PianoKey*>(QStringLiteral("key%1").arg(k));
+            QVERIFY(key(k));
+        }
+        devices_ = window_->findChild<QListWidget*>(QStringLiteral("List1"));
+        sounds_ = window_->findChild<QListWidget*>(QStringLiteral("lst_sound_list"));
+        QVERIFY(devices_ && sounds_);
+        QWidget* help = window_->findChild<QWidget*>(QStringLiteral("lblHelp"));
+        QVERIFY(help);
+        QWindow* handle = window_->windowHandle();
+        newCalls();  // start-up's calls, for the handles they opened
+        QStringList wrong = differences();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+
+        const std::vector<PhysicalKey> table = tableKeys();
+        const std::vector<PhysicalKey> others = otherKeys();
+        std::set<const PhysicalKey*> inTable;
+        std::vector<const PhysicalKey*> all;
+        for (const PhysicalKey& k : table) {
+            all.push_back(&k);
+            inTable.insert(&k);
+        }
+        for (const PhysicalKey& k : others) all.push_back(&k);
+        const PhysicalKey* const shiftKey = &others[others.size() - 2];
+        const PhysicalKey* const tabKey = &others[others.size() - 1];
+        auto specialOf = [&](const PhysicalKey* k) {
+            return k == shiftKey ? Special::Shift : k == tabKey ? Special::Tab : Special::None;
+        };
+
+        std::set<const PhysicalKey*> held;
+        const PhysicalKey* repeating = nullptr;  // X11 repeats the key pressed last
+        bool repeatPressDue = false;
+        std::optional<Qt::MouseButton> button;
+        int mouseKey = -1;  // the key the held button went down on
+        QPoint pointer;
+        constexpr Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        constexpr const char* ButtonNames[] = {"left", "right", "middle"};
+
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 1; n <= events; ++n) {
+            const Control focusBefore = model_.focus().control;
+            QString what;
+            // Weights of the event kinds that are possible now.
+            const int wPress = held.size() < 6 ? 30 : 0;
+            const int wRelease = held.empty() ? 0 : 22;
+            const int wRepeat = repeating && repeating != shiftKey ? 12 : 0;
+            const int wMousePress = button ? 0 : 12;
+            const int wMove = button ? 8 : 1;
+            const int wMouseRelease = button ? 10 : 0;
+            const int wDeviceClick = button ? 0 : 2;
+            const int wSoundClick = button ? 0 : 3;
+            const int wDemoStart = model_.demoPlaying() ? 0 : 1;
+            const int wHelpClick = button ? 0 : 1;
+            const int wDemoEnd = model_.demoPlaying() ? 3 : 0;
+            int pick = random.below(wPress + wRelease + wRepeat + wMousePress + wMove + wMouseRelease + wDeviceClick +
+                                    wSoundClick + wDemoStart + wHelpClick + wDemoEnd);
+            auto take = [&pick](int weight) {
+                if (pick < weight) return true;
+                pick -= weight;
+                return false;
+            };
+            if (repeatPressDue) {
+                // The press half of X11's repeat pair.
+                repeatPressDue = false;
+                ++reached_.repeats;
+                what = QStringLiteral("auto-repeat press %1").arg(QString::fromLatin1(repeating->name));
+                QVERIFY(deliverKey(true, *repeating, true));
+                modelKey(true, *repeating, specialOf(repeating), focusBefore);
+            } else if (take(wPress)) {
+                // Table keys mostly; Tab and Shift often enough to bring the focus onto
+                // the lists and the keys with Shift held.
+                const int kind = random.below(100);
+                const PhysicalKey* k = kind < 70 ? nullptr : kind < 80 ? tabKey : kind < 86 ? shiftKey : nullptr;
+                if (!k || held.count(k)) {
+                    std::vector<const PhysicalKey*> free;
+                    for (const PhysicalKey* c : all) {
+                        if ((inTable.count(c) > 0) == (kind < 70) && !held.count(c)) free.push_back(c);
+                    }
+                    k = free[static_cast<std::size_t>(random.below(static_cast<int>(free.size())))];
+                }
+                what = QStringLiteral("key-down %1%2").arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
+                QVERIFY(deliverKey(true, *k, false));
+                modelKey(true, *k, specialOf(k), focusBefore);
+                held.insert(k);
+                if (k == shiftKey) {
+                    shiftHeld_ = true;
+                } else {
+                    repeating = k;
+                }
+            } else if (take(wRelease)) {
+                auto it = held.begin();
+                std::advance(it, random.below(static_cast<int>(held.size())));
+                const PhysicalKey* k = *it;
+                what = QStringLiteral("key-up %1%2").arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
+                QVERIFY(deliverKey(false, *k, false));
+                modelKey(false, *k, specialOf(k), focusBefore);
+                held.erase(k);
+                if (k == shiftKey) shiftHeld_ = false;
+                if (k == repeating) repeating = nullptr;
+            } else if (take(wRepeat)) {
+                // The release half: the window must take it for no release at all.
+                what = QStringLiteral("auto-repeat release %1").arg(QString::fromLatin1(repeating->name));
+                QVERIFY(deliverKey(false, *repeating, true));
+                repeatPressDue = true;
+            } else if (take(wMousePress)) {
+                int x = 0, y = 0, k = -1;
+                do {
+                    x = 8 + random.below(19 * 32 + 1);
+                    y = 64 + random.below(145);
+                    k = zelbrin::model::keyAt(x, y);
+                } while (k < 0);
+                const int b = random.below(3);
+                button = Buttons[b];
+                mouseKey = k;
+                pointer = clientPoint(x, y);
+                what = QStringLiteral("mouse press %1 at (%2,%3), key%4%5")
+                           .arg(QString::fromLatin1(ButtonNames[b]))
+                           .arg(x)
+                           .arg(y)
+                           .arg(k)
+                           .arg(shiftHeld_ ? " (shift)" : "");
+                QTest::mousePress(handle, *button, modifiers(), pointer);
+                model_.mouseDown(k);
+            } else if (take(wMove)) {
+                const int x = random.below(776), y = random.below(376);
+                pointer = clientPoint(x, y);
+                what = QStringLiteral("mouse move to (%1,%2)%3").arg(x).arg(y).arg(button ? " with a button held" : "");
+                QTest::mouseMove(handle, pointer);
+            } else if (take(wMouseRelease)) {
+                what = QStringLiteral("mouse release (pressed on key%1)").arg(mouseKey);
+                QTest::mouseRelease(handle, *button, modifiers(), pointer);
+                const QPoint at = window_->centralWidget()->mapFrom(window_.get(), pointer);
+                if (zelbrin::model::keyAt(at.x(), at.y()) != mouseKey) ++reached_.drags;
+                if (!model_.demoPlaying() && model_.mouseMode() != 1) ++reached_.twoNoteOffs;
+                if (!model_.demoPlaying() && model_.value(mouseKey) == 0) ++reached_.releasesWithoutPress;
+                model_.mouseUp(mouseKey);
+                button.reset();
+                mouseKey = -1;
+            } else if (take(wDeviceClick + wSoundClick)) {
+                const bool onDevices = random.below(wDeviceClick + wSoundClick) < wDeviceClick;
+                QListWidget* list = onDevices ? devices_ : sounds_;
+                const int row = random.below(list->count());
+                list->scrollToItem(list->item(row));
+                pointer = inWindow(list->viewport(), list->visualItemRect(list->item(row)).center());
+                what = QStringLiteral("%1 click on row %2").arg(list->objectName()).arg(row);
+                QTest::mouseClick(handle, Qt::LeftButton, modifiers(), pointer);
+                if (onDevices) {
+                    model_.deviceListClick(row);
+                } else {
+                    model_.soundListClick(row);
+                }
+            } else if (take(wDemoStart)) {
+                what = QStringLiteral("demo starts");
+                window_->piano().SetDemoPlaying(true);
+                model_.demoStarts();
+            } else if (take(wHelpClick)) {
+                what = QStringLiteral("help label click");
+                pointer = inWindow(help, help->rect().center());
+                QTest::mouseClick(handle, Qt::LeftButton, modifiers(), pointer);
+                model_.helpLabelClick();
+            } else {
+                what = QStringLiteral("demo ends");
+                window_->piano().SetDemoPlaying(false);
+                for (int k = 0; k < zelbrin::model::Keys; ++k) window_->keyView().setKeyValue(k, 0);
+                QCoreApplication::processEvents();
+                model_.demoEnds();
+            }
+            remember(n, what);
+            if (model_.demoPlaying()) ++reached_.underLock;
+
+            wrong = differences();
+            if (!wrong.isEmpty()) {
+                QStringList report;
+                report << QStringLiteral("seed %1, event %2 of %3: %4").arg(seed).arg(n).arg(events).arg(what);
+                report << wrong;
+                report << QStringLiteral("model: MouseMode %1, CurrentKey %2, DemoPlaying %3; window: MouseMode %4, "
+                                         "CurrentKey %5, DemoPlaying %6")
+                              .arg(model_.mouseMode())
+                              .arg(model_.currentKey())
+                              .arg(model_.demoPlaying())
+                              .arg(window_->piano().MouseMode())
+                              .arg(window_->piano().CurrentKey())
+                              .arg(window_->piano().DemoPlaying());
+                report << QStringLiteral("last events:");
+                for (const QString& e : recent_) report << QStringLiteral("  ") + e;
+                report << QStringLiteral("replay: ZELBRIN_MODEL_SEED=%1").arg(seed);
+                QFAIL(qPrintable(report.join(QLatin1Char('\n'))));
+            }
+        }
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        std::printf("%d events in %.2f s (%.0f us each), %zu device calls\n", events, seconds,
+                    seconds * 1e6 / events, services_.calls().size());
+        std::printf("reached: %d events under the demo lock, %d key-downs on a list (%d moved its choice), %d Tabs, "
+                    "%d auto-repeats, %d mouse releases with two note-offs, %d on a released key, %d drags\n",
+                    reached_.underLock, reached_.keyDownsOnLists, reached_.typedChoices, reached_.tabs,
+                    reached_.repeats, reached_.twoNoteOffs, reached_.releasesWithoutPress, reached_.drags);
+    }
+
+    void cleanupTestCase() { window_.reset(); }
+};
+
+QTEST_MAIN(PianoModelTest)
+#include "piano_model_test.moc"
