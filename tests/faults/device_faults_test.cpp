@@ -1,0 +1,191 @@
+// Device faults that need no MIDI server, on the real main window (offscreen): a device
+// that refuses to open, a close that fails, and long runs of device switches with keys
+// held and of program changes, on the recording services and on the real built-in
+// synthesizer. Run under LeakSanitizer too, which then checks the whole run for leaks.
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "fault_support.h"
+#include "midi/services/recording_midi_services.h"
+#include "midi/services/result_codes.h"
+#include "midi/services/system_midi_services.h"
+#include "support/test_doubles.h"
+#include "ui/main_window.h"
+
+using zelbrin::midi::RecordingMidiServices;
+using zelbrin::midi::ServiceCall;
+using zelbrin::testing::clickRow;
+using zelbrin::testing::keyOf;
+using zelbrin::testing::keysShownPressed;
+using zelbrin::testing::listOf;
+using zelbrin::testing::ObservedServices;
+using zelbrin::testing::wordText;
+using zelbrin::ui::MainWindow;
+namespace result = zelbrin::midi::result;
+
+Q_DECLARE_METATYPE(ServiceCall)
+
+class DeviceFaultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    void start(zelbrin::midi::MidiServices& target) {
+        observed = std::make_unique<ObservedServices>(target);
+        window = std::make_unique<MainWindow>(*observed, presenter);
+        window->startUp();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        observed->clearCalls();
+    }
+
+    // The messages since the last clearCalls, each with the handle it went to.
+    QStringList sentTo(zelbrin::midi::MidiOutHandle handle) const {
+        QStringList out;
+        for (const auto& call : observed->calls()) {
+            if (call.call == ServiceCall::ShortMsg && call.handle == handle)
+                out << QString::fromStdString(wordText(call.message));
+        }
+        return out;
+    }
+
+    zelbrin::midi::MidiOutHandle theOpenHandle() const {
+        return observed->openHandles().size() == 1 ? *observed->openHandles().begin() : 0;
+    }
+
+    RecordingMidiServices recording;
+    zelbrin::testing::RecordingPresenter presenter;
+    std::unique_ptr<ObservedServices> observed;
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void init() {
+        recording.setMapper("MIDI Mapper");
+        recording.addPort("Synth");
+        recording.addPort("Port B");
+    }
+    void cleanup() {
+        window.reset();
+        observed.reset();
+        recording = RecordingMidiServices();
+        presenter.boxes.clear();
+    }
+
+    // Faults guarded: a failing open or close that shows no box or more than its own,
+    // a handle left open by it, and a window that then cannot use the next device.
+    // A refused open leaves no device, so the choice's program change (bank and program)
+    // is refused too, one box per message, as any send with no device open is.
+    void aFailingOpenOrCloseShowsItsBoxAndTheNextChoiceWorks_data() {
+        QTest::addColumn<ServiceCall>("failing");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("chosenIsOpen");
+        QTest::newRow("open refused") << ServiceCall::Open
+                                      << QStringList{"Test error 4", "Test error 5", "Test error 5"} << false;
+        QTest::newRow("close fails") << ServiceCall::Close << QStringList{"Test error 4"} << true;
+    }
+    void aFailingOpenOrCloseShowsItsBoxAndTheNextChoiceWorks() {
+        QFETCH(ServiceCall, failing);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, chosenIsOpen);
+        start(recording);
+        QListWidget* devices = listOf(*window, "List1");
+        const int portB = zelbrin::testing::rowOf(devices, QStringLiteral("Port B"));
+        QCOMPARE(portB, 2);
+        recording.failCall(failing, result::Allocated, 1, failing == ServiceCall::Open ? std::optional(1u) : std::nullopt);
+
+        clickRow(devices, portB);
+        QStringList shown;
+        for (const std::string& box : presenter.boxes) shown << QString::fromStdString(box);
+        QCOMPARE(shown, boxes);
+        QCOMPARE(recording.openHandles().size(), std::size_t{chosenIsOpen ? 1u : 0u});
+        QCOMPARE(observed->openHandles(), recording.openHandles());
+        if (chosenIsOpen) QCOMPARE(*recording.deviceOf(theOpenHandle()), 1u);
+
+        presenter.boxes.clear();
+        observed->clearCalls();
+        clickRow(devices, zelbrin::testing::rowOf(devices, QStringLiteral("Synth")));
+        window->focusFirstKey();
+        QTest::keyClick(keyOf(*window, 0), Qt::Key_Q);
+        QCOMPARE(recording.openHandles().size(), std::size_t{1});
+        QCOMPARE(*recording.deviceOf(theOpenHandle()), 0u);
+        QCOMPARE(sentTo(theOpenHandle()), (QStringList{"B0 00 00", "C0 00 00", "90 35 7F", "90 35 00"}));
+        QVERIFY2(presenter.boxes.empty(), presenter.boxes.front().c_str());
+    }
+
+    // Faults guarded: a handle or port left open by one of many quick switches, a held
+    // key that sticks or whose note-off is lost across them, a box or a lost message in
+    // a long run of program changes, a device left open at the exit, and (under
+    // LeakSanitizer) memory lost on any of these paths. The built-in synthesizer row
+    // switches between the mapper and port 0, two handles of one real synthesizer.
+    void manySwitchesWithKeysHeldAndManyProgramChangesLeaveOneDevice_data() {
+        QTest::addColumn<bool>("realSynth");
+        QTest::newRow("recording services") << false;
+        QTest::newRow("built-in synthesizer") << true;
+    }
+    void manySwitchesWithKeysHeldAndManyProgramChangesLeaveOneDevice() {
+        QFETCH(bool, realSynth);
+        std::unique_ptr<zelbrin::midi::SystemMidiServices> synth;
+        if (realSynth) {
+            zelbrin::midi::SystemServicesOptions options;
+            options.synth.offline = true;  // no sound server here; the synthesizer itself runs
+            options.useAlsa = false;
+            options.useJack = false;
+            synth = std::make_unique<zelbrin::midi::SystemMidiServices>(options);
+            if (!synth->synth().soundFont()) QSKIP("no General MIDI SoundFont installed");
+            start(*synth);
+        } else {
+            start(recording);
+        }
+        QListWidget* devices = listOf(*window, "List1");
+        QListWidget* sounds = listOf(*window, "lst_sound_list");
+        const int deviceRows = devices->count();
+        QVERIFY(deviceRows >= 2);
+
+        window->focusFirstKey();
+        const Qt::Key held[] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E};  // keys 0, 2 and 4: notes 53, 55, 57
+        for (Qt::Key k : held) QTest::keyPress(keyOf(*window, 0), k);
+        QCOMPARE(keysShownPressed(*window), 3);
+
+        constexpr int Switches = 200;
+        for (int i = 1; i <= Switches; ++i) clickRow(devices, i % deviceRows);
+        QCOMPARE(observed->openHandles().size(), std::size_t{1});
+        QCOMPARE(observed->count(ServiceCall::Open), std::size_t{Switches});
+        QCOMPARE(observed->count(ServiceCall::Close), std::size_t{Switches});
+        QCOMPARE(keysShownPressed(*window), 3);
+
+        const zelbrin::midi::MidiOutHandle last = theOpenHandle();
+        observed->clearCalls();
+        for (Qt::Key k : held) QTest::keyRelease(keyOf(*window, 0), k);
+        QCOMPARE(keysShownPressed(*window), 0);
+        QCOMPARE(sentTo(last), (QStringList{"90 35 00", "90 37 00", "90 39 00"}));
+
+        constexpr int ProgramChanges = 1000;
+        observed->clearCalls();
+        QStringList expected;
+        for (int i = 1; i <= ProgramChanges; ++i) {
+            const int program = (i * 37) % 128;  // every program, in an order unlike the list's
+            clickRow(sounds, program);
+            expected << QStringLiteral("B0 00 00") << QStringLiteral("C0 %1 00").arg(program, 2, 16, QLatin1Char('0')).toUpper();
+        }
+        QCOMPARE(sentTo(last), expected);
+        QCOMPARE(observed->openHandles().size(), std::size_t{1});
+        QVERIFY(observed->failures().empty());
+        QVERIFY2(presenter.boxes.empty(), presenter.boxes.front().c_str());
+
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        window->mnuexit()->trigger();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(observed->openHandles().empty());
+        if (realSynth) {
+            // The real services have no handle of the whole run left open.
+            for (zelbrin::midi::MidiOutHandle h : observed->issuedHandles())
+                QCOMPARE(synth->shortMsg(h, 0x007F3590), result::InvalidHandle);
+        } else {
+            QVERIFY(recording.openHandles().empty());
+        }
+        window.reset();
+        observed.reset();
+    }
+};
+
+QTEST_MAIN(DeviceFaultsTest)
+#include "device_faults_test.moc"
