@@ -2,12 +2,16 @@
 // channel on the recording MIDI services, offscreen. It reports on stdout, one line each:
 // "box: <text>" for every message box (answered at once), "started" once the window is
 // shown, "listening" once it is the running copy, and "exit closed=<0|1>" when its exit
-// has run (1: no device left open).
+// has run (1: no device left open). Each line "ping" on its stdin is answered "pong" from
+// the event loop, so a test can see that the copy still responds.
 //   handover_peer <folder>                 run a copy whose channel lives in folder
 //   handover_peer --send <folder> <text>   send text (\n for a line break) to the running
 //                                          copy's socket; prints "sent" or "refused"
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <cstdio>
 
 #include "midi/services/recording_midi_services.h"
@@ -42,6 +46,26 @@ int send(const QString& folder, QString text) {
     return 0;
 }
 
+// Answers "ping" lines on stdin while the event loop runs; stops at the end of stdin.
+void answerPings(QObject* parent) {
+    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier] {
+        static QByteArray pending;
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            notifier->setEnabled(false);
+            return;
+        }
+        pending.append(buffer, got);
+        qsizetype end = 0;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            if (pending.left(end) == "ping") say("pong");
+            pending.remove(0, end + 1);
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +84,7 @@ int main(int argc, char** argv) {
     });
     window.startUp();
     say("started");
+    answerPings(&app);
     zelbrin::ui::InstanceChannel* channel = window.instanceChannel();
     if (channel->listening()) {
         say("listening");

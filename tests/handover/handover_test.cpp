@@ -1,22 +1,30 @@
 // Two and more real processes sharing one instance folder: a newer copy makes the
-// earlier one run its exit; stale locks and sockets, bad requests and other users'
-// requests do not get in the way.
+// earlier one run its exit; stale locks and sockets, bad requests, clients that connect
+// and stall, and other users' requests do not get in the way; twenty copies started at
+// once end with one.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
 const QString PeerProgram = QStringLiteral(ZELBRIN_HANDOVER_PEER);
 constexpr int Timeout = 10000;
+// The running copy drops a client that has not sent a whole request by then.
+constexpr int ClientTimeoutMs = 2000;
 
 // One peer process, its stdout read line by line.
 class Peer {
@@ -50,7 +58,21 @@ public:
     bool finishes(int timeout = Timeout) {
         return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeout);
     }
+    // True when line was printed already or comes within timeout.
+    bool saw(const QString& line, int timeout = Timeout) {
+        return lines().contains(line) || waitForLine(line, timeout);
+    }
+    // The copy's event loop answers a ping.
+    bool answersPing(int timeout = Timeout) {
+        process_.write("ping\n");
+        return waitForLine("pong", timeout);
+    }
+    bool endedCleanly() {
+        return finishes() && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
     bool running() const { return process_.state() == QProcess::Running; }
+    // Not even starting any more (a copy just started is not running yet).
+    bool ended() const { return process_.state() == QProcess::NotRunning; }
     void killHard() {
         process_.kill();
         process_.waitForFinished(Timeout);
@@ -65,6 +87,18 @@ private:
     QProcess process_;
     QStringList lines_;
 };
+
+// A client of the running copy's socket inside this process, connected on return.
+std::unique_ptr<QLocalSocket> connectedClient(const QString& folder, const QByteArray& firstBytes = {}) {
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(folder + "/zelbrin.socket");
+    if (!socket->waitForConnected(Timeout)) return nullptr;
+    if (!firstBytes.isEmpty()) {
+        socket->write(firstBytes);
+        socket->flush();
+    }
+    return socket;
+}
 
 QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {}) {
     Peer client({QStringLiteral("--send"), folder, text}, std::move(childSetup));
@@ -155,6 +189,110 @@ private slots:
         QVERIFY(!first.lines().contains("exit closed=1"));
         QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
         QVERIFY(first.waitForLine("exit closed=1"));
+    }
+
+    // Clients that connect and misbehave: one sends garbage, one half of the request and
+    // one nothing, and the last two stay connected. None of them closes the running copy,
+    // its event loop answers throughout, the stalled ones are dropped after the client
+    // timeout, and a close request sent while two of them stall goes through at once.
+    void stalledAndGarbageClientsNeitherCloseNorBlock() {
+        Peer first({folder()});
+        QVERIFY(first.waitForLine("listening"));
+
+        // The stalled clients connect first: were the garbage only dropped by the
+        // timeout, they would go before it.
+        auto half = connectedClient(folder(), "zelbrin clo");
+        auto silent = connectedClient(folder());
+        auto garbage =
+            connectedClient(folder(), QByteArray("GET / HTTP/1.0\r\n\r\n") + QByteArray(4096, '\xff'));
+        QVERIFY(half && silent && garbage);
+        QVERIFY(first.answersPing());
+        QTRY_COMPARE_WITH_TIMEOUT(garbage->state(), QLocalSocket::UnconnectedState, Timeout);
+        QCOMPARE(half->state(), QLocalSocket::ConnectedState);
+        QCOMPARE(silent->state(), QLocalSocket::ConnectedState);
+
+        QTRY_COMPARE_WITH_TIMEOUT(half->state(), QLocalSocket::UnconnectedState, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QLocalSocket::UnconnectedState, Timeout);
+        QVERIFY(first.running());
+        QVERIFY(!first.lines().contains("exit closed=1"));
+        QVERIFY(first.answersPing());
+
+        // Two stall again, and the request comes while they do: it must not wait for
+        // their timeout.
+        half = connectedClient(folder(), "zelbrin clo");
+        silent = connectedClient(folder());
+        QVERIFY(half && silent);
+        QElapsedTimer stalled;
+        stalled.start();
+        QVERIFY(first.answersPing());
+        auto requester = connectedClient(folder(), "zelbrin close 1\n");
+        QVERIFY(requester);
+        QVERIFY(first.waitForLine("exit closed=1"));
+        QVERIFY2(stalled.elapsed() < ClientTimeoutMs,
+                 qPrintable(QStringLiteral("the close request waited %1 ms behind stalled clients")
+                                .arg(stalled.elapsed())));
+        QVERIFY(first.endedCleanly());
+    }
+
+    // The request may arrive in pieces; the copy puts them together.
+    void requestArrivingByteByByteIsAccepted() {
+        Peer first({folder()});
+        QVERIFY(first.waitForLine("listening"));
+        auto client = connectedClient(folder());
+        QVERIFY(client);
+        for (char byte : QByteArrayLiteral("zelbrin close 1\n")) {
+            client->write(&byte, 1);
+            QVERIFY(client->waitForBytesWritten(Timeout));
+            QTest::qWait(20);
+        }
+        QVERIFY(first.waitForLine("exit closed=1"));
+        QVERIFY(first.endedCleanly());
+    }
+
+    // Twenty copies started one right after the other on one folder: each newer copy
+    // asks whoever holds the channel to close, so they end one by one until one is left.
+    // None hangs, every other one has run its exit and ended with status 0, and the one
+    // left holds the lock, answers and closes on request.
+    void twentyCopiesStartedInQuickSuccessionLeaveOne() {
+        constexpr int Copies = 20;
+        constexpr int Bound = 60000;
+        std::vector<std::unique_ptr<Peer>> copies;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Copies; ++i) copies.push_back(std::make_unique<Peer>(QStringList{folder()}));
+        const qint64 allStarted = clock.elapsed();
+        auto stillRunning = [&copies] {
+            return std::count_if(copies.begin(), copies.end(),
+                                 [](const auto& copy) { return !copy->ended(); });
+        };
+        QDeadlineTimer deadline(Bound);
+        while (stillRunning() > 1 && !deadline.hasExpired()) QTest::qWait(20);
+        const qint64 settled = clock.elapsed();
+        QCOMPARE(stillRunning(), 1);
+        qInfo("%d copies started in %lld ms; one left after %lld ms", Copies, allStarted, settled);
+
+        Peer* survivor = nullptr;
+        for (const auto& copy : copies) {
+            QVERIFY(copy->saw("started"));
+            if (!copy->ended()) {
+                survivor = copy.get();
+                continue;
+            }
+            QVERIFY2(copy->lines().contains("exit closed=1"), qPrintable(copy->lines().join('|')));
+            QVERIFY(copy->endedCleanly());
+        }
+        QVERIFY(survivor->saw("listening"));
+        QLockFile probe(folder() + "/zelbrin.lock");
+        QVERIFY(!probe.tryLock(0));
+        qint64 holder = 0;
+        QString host;
+        QString application;
+        QVERIFY(probe.getLockInfo(&holder, &host, &application));
+        QCOMPARE(holder, survivor->process().processId());
+        QVERIFY(survivor->answersPing());
+        QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
+        QVERIFY(survivor->waitForLine("exit closed=1"));
+        QVERIFY(survivor->endedCleanly());
     }
 
     // As root the running copy is started as nobody and root knocks: root may open any
