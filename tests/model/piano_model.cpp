@@ -9,9 +9,11 @@ namespace {
 
 constexpr std::array<int, 13> BlackKeys = {1, 3, 5, 8, 10, 13, 15, 17, 20, 22, 25, 27, 29};
 // Left edges in twips, index order.
+// clang-format off
 constexpr std::array<int, Keys> LeftTwips = {
     120,  480,  600,  960,  1080, 1440, 1560, 2040, 2400, 2520, 2880, 3000, 3480, 3840, 3960, 4320,
     4440, 4800, 4920, 5400, 5760, 5880, 6240, 6360, 6840, 7200, 7320, 7680, 7800, 8160, 8280, 8760};
+// clang-format on
 constexpr int TwipsPerPixel = 15;
 
 std::string hexWord(int status, int data1, int data2) {
@@ -136,7 +138,9 @@ void PianoModel::keyUp(std::int16_t code) {
 void PianoModel::tab(bool forward) {
     // Tab order: List1, lst_sound_list, key 0 .. key 31, round again; labels take no focus.
     constexpr int Stops = 2 + Keys;
-    int at = focus_.control == Control::DeviceList ? 0 : focus_.control == Control::SoundList ? 1 : 2 + focus_.key;
+    int at = focus_.control == Control::DeviceList  ? 0
+             : focus_.control == Control::SoundList ? 1
+                                                    : 2 + focus_.key;
     at = (at + (forward ? 1 : Stops - 1)) % Stops;
     if (at == 0) {
         focus_ = {Control::DeviceList, 0};

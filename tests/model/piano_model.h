@@ -18,15 +18,19 @@ inline constexpr int Keys = 32;
 inline constexpr int BaseNote = 53;
 
 // The computer-key code of each key, index 0 (lowest) first.
+// clang-format off
 inline constexpr std::array<std::int16_t, Keys> KeyCodes = {
     81, 50, 87, 51, 69, 52, 82, 90, 83, 88, 68, 67, 86, 71, 66, 72,
     78, 74, 77, 188, 76, 190, 186, 191, 85, 56, 73, 57, 79, 48, 80, 219};
+// clang-format on
 
 // Key rectangles on the window's client area in pixels (15 twips each): white keys from
 // their left edges, black keys 120 twips left of the white key to their right.
 struct PixelRect {
     int left, top, width, height;
-    bool contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+    bool contains(int x, int y) const {
+        return x >= left && x < left + width && y >= top && y < top + height;
+    }
 };
 bool isBlack(int k);
 PixelRect keyRect(int k);

@@ -4,6 +4,8 @@
 // keys' looks, the focus, the lists' choices and every call that reached the MIDI device
 // must be what the model says. A failure names the seed, the event and the events before
 // it; ZELBRIN_MODEL_SEED replays a seed, ZELBRIN_MODEL_EVENTS changes the count.
+#include "model/piano_model.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -21,7 +23,6 @@
 #include <vector>
 
 #include "midi/services/recording_midi_services.h"
-#include "model/piano_model.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"
@@ -69,38 +70,43 @@ enum class Special { None, Shift, Tab };
 
 PhysicalKey printable(const char* name, quint32 keycode, char plain, char shifted, std::int16_t code) {
     auto qtKey = [](char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<int>(c); };
-    return {name,       keycode,           quint32(static_cast<unsigned char>(plain)),
-            quint32(static_cast<unsigned char>(shifted)),     qtKey(plain),
-            qtKey(shifted), QString(QChar::fromLatin1(plain)), QString(QChar::fromLatin1(shifted)),
+    return {name,
+            keycode,
+            quint32(static_cast<unsigned char>(plain)),
+            quint32(static_cast<unsigned char>(shifted)),
+            qtKey(plain),
+            qtKey(shifted),
+            QString(QChar::fromLatin1(plain)),
+            QString(QChar::fromLatin1(shifted)),
             code};
 }
 
 std::vector<PhysicalKey> tableKeys() {
-    return {printable("Q", 24, 'q', 'Q', 81),   printable("2", 11, '2', '@', 50),
-            printable("W", 25, 'w', 'W', 87),   printable("3", 12, '3', '#', 51),
-            printable("E", 26, 'e', 'E', 69),   printable("4", 13, '4', '$', 52),
-            printable("R", 27, 'r', 'R', 82),   printable("Z", 52, 'z', 'Z', 90),
-            printable("S", 39, 's', 'S', 83),   printable("X", 53, 'x', 'X', 88),
-            printable("D", 40, 'd', 'D', 68),   printable("C", 54, 'c', 'C', 67),
-            printable("V", 55, 'v', 'V', 86),   printable("G", 42, 'g', 'G', 71),
-            printable("B", 56, 'b', 'B', 66),   printable("H", 43, 'h', 'H', 72),
-            printable("N", 57, 'n', 'N', 78),   printable("J", 44, 'j', 'J', 74),
-            printable("M", 58, 'm', 'M', 77),   printable(",", 59, ',', '<', 188),
-            printable("L", 46, 'l', 'L', 76),   printable(".", 60, '.', '>', 190),
-            printable(";", 47, ';', ':', 186),  printable("/", 61, '/', '?', 191),
-            printable("U", 30, 'u', 'U', 85),   printable("8", 17, '8', '*', 56),
-            printable("I", 31, 'i', 'I', 73),   printable("9", 18, '9', '(', 57),
-            printable("O", 32, 'o', 'O', 79),   printable("0", 19, '0', ')', 48),
-            printable("P", 33, 'p', 'P', 80),   printable("[", 34, '[', '{', 219)};
+    return {printable("Q", 24, 'q', 'Q', 81),  printable("2", 11, '2', '@', 50),
+            printable("W", 25, 'w', 'W', 87),  printable("3", 12, '3', '#', 51),
+            printable("E", 26, 'e', 'E', 69),  printable("4", 13, '4', '$', 52),
+            printable("R", 27, 'r', 'R', 82),  printable("Z", 52, 'z', 'Z', 90),
+            printable("S", 39, 's', 'S', 83),  printable("X", 53, 'x', 'X', 88),
+            printable("D", 40, 'd', 'D', 68),  printable("C", 54, 'c', 'C', 67),
+            printable("V", 55, 'v', 'V', 86),  printable("G", 42, 'g', 'G', 71),
+            printable("B", 56, 'b', 'B', 66),  printable("H", 43, 'h', 'H', 72),
+            printable("N", 57, 'n', 'N', 78),  printable("J", 44, 'j', 'J', 74),
+            printable("M", 58, 'm', 'M', 77),  printable(",", 59, ',', '<', 188),
+            printable("L", 46, 'l', 'L', 76),  printable(".", 60, '.', '>', 190),
+            printable(";", 47, ';', ':', 186), printable("/", 61, '/', '?', 191),
+            printable("U", 30, 'u', 'U', 85),  printable("8", 17, '8', '*', 56),
+            printable("I", 31, 'i', 'I', 73),  printable("9", 18, '9', '(', 57),
+            printable("O", 32, 'o', 'O', 79),  printable("0", 19, '0', ')', 48),
+            printable("P", 33, 'p', 'P', 80),  printable("[", 34, '[', '{', 219)};
 }
 
 // Keys the table lacks; the last two are Shift and Tab, which the driver treats apart.
 std::vector<PhysicalKey> otherKeys() {
-    std::vector<PhysicalKey> keys = {printable("A", 38, 'a', 'A', 65),   printable("F", 41, 'f', 'F', 70),
-                                     printable("K", 45, 'k', 'K', 75),   printable("T", 28, 't', 'T', 84),
-                                     printable("Y", 29, 'y', 'Y', 89),   printable("1", 10, '1', '!', 49),
-                                     printable("5", 14, '5', '%', 53),   printable("6", 15, '6', '^', 54),
-                                     printable("7", 16, '7', '&', 55),   printable("Space", 65, ' ', ' ', 32)};
+    std::vector<PhysicalKey> keys = {printable("A", 38, 'a', 'A', 65), printable("F", 41, 'f', 'F', 70),
+                                     printable("K", 45, 'k', 'K', 75), printable("T", 28, 't', 'T', 84),
+                                     printable("Y", 29, 'y', 'Y', 89), printable("1", 10, '1', '!', 49),
+                                     printable("5", 14, '5', '%', 53), printable("6", 15, '6', '^', 54),
+                                     printable("7", 16, '7', '&', 55), printable("Space", 65, ' ', ' ', 32)};
     keys.push_back({"keypad 1", 87, 0xFFB1, 0xFF9C, Qt::Key_1, Qt::Key_End, "1", "", 97, true});
     keys.push_back({"Shift", 50, 0xFFE1, 0xFFE1, Qt::Key_Shift, Qt::Key_Shift, "", "", 16});
     keys.push_back({"Tab", 23, 0xFF09, 0xFE20, Qt::Key_Tab, Qt::Key_Backtab, "\t", "\t", 9});
@@ -153,7 +159,9 @@ private:
                        .arg(focus ? focus->objectName() : QStringLiteral("nothing"),
                             QString::fromStdString(model_.focus().name()));
         if (devices_->currentRow() != model_.deviceRow())
-            out << QStringLiteral("List1 shows row %1, expected %2").arg(devices_->currentRow()).arg(model_.deviceRow());
+            out << QStringLiteral("List1 shows row %1, expected %2")
+                       .arg(devices_->currentRow())
+                       .arg(model_.deviceRow());
         if (sounds_->currentRow() != model_.soundRow())
             out << QStringLiteral("lst_sound_list shows row %1, expected %2")
                        .arg(sounds_->currentRow())
@@ -221,7 +229,8 @@ private:
         QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, k.keycode,
                         shiftHeld_ ? k.shiftedSym : k.plainSym, 0, text, autoRepeat);
         QSpontaneKeyEvent::setSpontaneous(&event);
-        if (!(press && qt_sendShortcutOverrideEvent(target, event.timestamp(), qtKey, mods, text, autoRepeat)))
+        if (!(press &&
+              qt_sendShortcutOverrideEvent(target, event.timestamp(), qtKey, mods, text, autoRepeat)))
             qApp->notify(target, &event);
         QCoreApplication::processEvents();
         return true;
@@ -238,7 +247,8 @@ private:
             if (focusBefore != Control::Key) {
                 rowAfter = listOf(focusBefore)->currentRow();
                 ++reached_.keyDownsOnLists;
-                if (*rowAfter != (focusBefore == Control::DeviceList ? model_.deviceRow() : model_.soundRow()))
+                if (*rowAfter !=
+                    (focusBefore == Control::DeviceList ? model_.deviceRow() : model_.soundRow()))
                     ++reached_.typedChoices;
             }
             model_.keyDown(k.code, rowAfter);
@@ -286,7 +296,8 @@ private slots:
         window_->startUp();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         for (int k = 0; k < zelbrin::model::Keys; ++k) {
-            keys_[static_cast<std::size_t>(k)] = window_->findChild<PianoKey*>(QStringLiteral("key%1").arg(k));
+            keys_[static_cast<std::size_t>(k)] =
+                window_->findChild<PianoKey*>(QStringLiteral("key%1").arg(k));
             QVERIFY(key(k));
         }
         devices_ = window_->findChild<QListWidget*>(QStringLiteral("List1"));
@@ -323,6 +334,17 @@ private slots:
         constexpr Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
         constexpr const char* ButtonNames[] = {"left", "right", "middle"};
 
+        // A point on the piano where the stacking of the keys decides which key it hits.
+        auto pointOnAKey = [&random](int& x, int& y) {
+            int k = -1;
+            do {
+                x = 8 + random.below(19 * 32 + 1);
+                y = 64 + random.below(145);
+                k = zelbrin::model::keyAt(x, y);
+            } while (k < 0);
+            return k;
+        };
+
         QElapsedTimer clock;
         clock.start();
         for (int n = 1; n <= events; ++n) {
@@ -333,6 +355,7 @@ private slots:
             const int wRelease = held.empty() ? 0 : 22;
             const int wRepeat = repeating && repeating != shiftKey ? 12 : 0;
             const int wMousePress = button ? 0 : 12;
+            const int wDoubleClick = button ? 0 : 2;
             const int wMove = button ? 8 : 1;
             const int wMouseRelease = button ? 10 : 0;
             const int wDeviceClick = button ? 0 : 2;
@@ -340,8 +363,9 @@ private slots:
             const int wDemoStart = model_.demoPlaying() ? 0 : 1;
             const int wHelpClick = button ? 0 : 1;
             const int wDemoEnd = model_.demoPlaying() ? 3 : 0;
-            int pick = random.below(wPress + wRelease + wRepeat + wMousePress + wMove + wMouseRelease + wDeviceClick +
-                                    wSoundClick + wDemoStart + wHelpClick + wDemoEnd);
+            int pick =
+                random.below(wPress + wRelease + wRepeat + wMousePress + wDoubleClick + wMove +
+                             wMouseRelease + wDeviceClick + wSoundClick + wDemoStart + wHelpClick + wDemoEnd);
             auto take = [&pick](int weight) {
                 if (pick < weight) return true;
                 pick -= weight;
@@ -358,7 +382,10 @@ private slots:
                 // Table keys mostly; Tab and Shift often enough to bring the focus onto
                 // the lists and the keys with Shift held.
                 const int kind = random.below(100);
-                const PhysicalKey* k = kind < 70 ? nullptr : kind < 80 ? tabKey : kind < 86 ? shiftKey : nullptr;
+                const PhysicalKey* k = kind < 70   ? nullptr
+                                       : kind < 80 ? tabKey
+                                       : kind < 86 ? shiftKey
+                                                   : nullptr;
                 if (!k || held.count(k)) {
                     std::vector<const PhysicalKey*> free;
                     for (const PhysicalKey* c : all) {
@@ -366,7 +393,8 @@ private slots:
                     }
                     k = free[static_cast<std::size_t>(random.below(static_cast<int>(free.size())))];
                 }
-                what = QStringLiteral("key-down %1%2").arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
+                what = QStringLiteral("key-down %1%2")
+                           .arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
                 QVERIFY(deliverKey(true, *k, false));
                 modelKey(true, *k, specialOf(k), focusBefore);
                 held.insert(k);
@@ -379,7 +407,8 @@ private slots:
                 auto it = held.begin();
                 std::advance(it, random.below(static_cast<int>(held.size())));
                 const PhysicalKey* k = *it;
-                what = QStringLiteral("key-up %1%2").arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
+                what = QStringLiteral("key-up %1%2")
+                           .arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
                 QVERIFY(deliverKey(false, *k, false));
                 modelKey(false, *k, specialOf(k), focusBefore);
                 held.erase(k);
@@ -391,12 +420,8 @@ private slots:
                 QVERIFY(deliverKey(false, *repeating, true));
                 repeatPressDue = true;
             } else if (take(wMousePress)) {
-                int x = 0, y = 0, k = -1;
-                do {
-                    x = 8 + random.below(19 * 32 + 1);
-                    y = 64 + random.below(145);
-                    k = zelbrin::model::keyAt(x, y);
-                } while (k < 0);
+                int x = 0, y = 0;
+                const int k = pointOnAKey(x, y);
                 const int b = random.below(3);
                 button = Buttons[b];
                 mouseKey = k;
@@ -409,10 +434,29 @@ private slots:
                            .arg(shiftHeld_ ? " (shift)" : "");
                 QTest::mousePress(handle, *button, modifiers(), pointer);
                 model_.mouseDown(k);
+            } else if (take(wDoubleClick)) {
+                // Each press of a double click plays the key, as two clicks would.
+                int x = 0, y = 0;
+                const int k = pointOnAKey(x, y);
+                const int b = random.below(3);
+                pointer = clientPoint(x, y);
+                what = QStringLiteral("double click %1 at (%2,%3), key%4")
+                           .arg(QString::fromLatin1(ButtonNames[b]))
+                           .arg(x)
+                           .arg(y)
+                           .arg(k);
+                QTest::mouseDClick(handle, Buttons[b], modifiers(), pointer);
+                for (int twice = 0; twice < 2; ++twice) {
+                    model_.mouseDown(k);
+                    model_.mouseUp(k);
+                }
             } else if (take(wMove)) {
                 const int x = random.below(776), y = random.below(376);
                 pointer = clientPoint(x, y);
-                what = QStringLiteral("mouse move to (%1,%2)%3").arg(x).arg(y).arg(button ? " with a button held" : "");
+                what = QStringLiteral("mouse move to (%1,%2)%3")
+                           .arg(x)
+                           .arg(y)
+                           .arg(button ? " with a button held" : "");
                 QTest::mouseMove(handle, pointer);
             } else if (take(wMouseRelease)) {
                 what = QStringLiteral("mouse release (pressed on key%1)").arg(mouseKey);
@@ -459,10 +503,12 @@ private slots:
             wrong = differences();
             if (!wrong.isEmpty()) {
                 QStringList report;
-                report << QStringLiteral("seed %1, event %2 of %3: %4").arg(seed).arg(n).arg(events).arg(what);
+                report
+                    << QStringLiteral("seed %1, event %2 of %3: %4").arg(seed).arg(n).arg(events).arg(what);
                 report << wrong;
-                report << QStringLiteral("model: MouseMode %1, CurrentKey %2, DemoPlaying %3; window: MouseMode %4, "
-                                         "CurrentKey %5, DemoPlaying %6")
+                report << QStringLiteral(
+                              "model: MouseMode %1, CurrentKey %2, DemoPlaying %3; window: MouseMode %4, "
+                              "CurrentKey %5, DemoPlaying %6")
                               .arg(model_.mouseMode())
                               .arg(model_.currentKey())
                               .arg(model_.demoPlaying())
@@ -478,10 +524,11 @@ private slots:
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         std::printf("%d events in %.2f s (%.0f us each), %zu device calls\n", events, seconds,
                     seconds * 1e6 / events, services_.calls().size());
-        std::printf("reached: %d events under the demo lock, %d key-downs on a list (%d moved its choice), %d Tabs, "
-                    "%d auto-repeats, %d mouse releases with two note-offs, %d on a released key, %d drags\n",
-                    reached_.underLock, reached_.keyDownsOnLists, reached_.typedChoices, reached_.tabs,
-                    reached_.repeats, reached_.twoNoteOffs, reached_.releasesWithoutPress, reached_.drags);
+        std::printf(
+            "reached: %d events under the demo lock, %d key-downs on a list (%d moved its choice), %d Tabs, "
+            "%d auto-repeats, %d mouse releases with two note-offs, %d on a released key, %d drags\n",
+            reached_.underLock, reached_.keyDownsOnLists, reached_.typedChoices, reached_.tabs,
+            reached_.repeats, reached_.twoNoteOffs, reached_.releasesWithoutPress, reached_.drags);
     }
 
     void cleanupTestCase() { window_.reset(); }
