@@ -8,15 +8,16 @@ if(NOT ZELBRIN_BENCH_X11_FOUND)
   return()
 endif()
 
-add_executable(key_latency key_latency/key_latency.cpp)
+add_executable(key_latency key_latency/key_latency.cpp window_bench.cpp)
 target_link_libraries(key_latency PRIVATE PkgConfig::ZELBRIN_BENCH_X11 PkgConfig::JACK)
+target_include_directories(key_latency PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_executable(minimal_keys key_latency/minimal_keys.cpp)
 set_target_properties(minimal_keys PROPERTIES AUTOMOC OFF)
 target_link_libraries(minimal_keys PRIVATE Qt6::Widgets PkgConfig::RTMIDI)
 
 add_custom_target(bench_key_latency
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/key_latency/run.sh $<TARGET_FILE:key_latency> $<TARGET_FILE:zelbrin>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_on_servers.sh $<TARGET_FILE:key_latency> $<TARGET_FILE:zelbrin>
           $<TARGET_FILE:minimal_keys> 600
   DEPENDS key_latency minimal_keys zelbrin
   USES_TERMINAL)

@@ -1,6 +1,7 @@
 // The floor a Qt program can reach: a bare window that sends a note-on through RtMidi
-// (JACK) on each key press and its note-off on the release, nothing else. The key
-// latency bench runs it beside Zelbrin.
+// (JACK) on each key press and its note-off on the release, nothing else; the note is
+// the key's X11 keycode, so a burst of many keys shows which message is whose. The key
+// latency and burst benches run it beside Zelbrin.
 //   minimal_keys <part of the JACK input port's name to connect to>
 #include <rtmidi/RtMidi.h>
 
@@ -22,16 +23,20 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->isAutoRepeat()) return;
-        std::vector<unsigned char> on{0x90, 53, 127};
+        std::vector<unsigned char> on{0x90, note(event), 127};
         out_.sendMessage(&on);
     }
     void keyReleaseEvent(QKeyEvent* event) override {
         if (event->isAutoRepeat()) return;
-        std::vector<unsigned char> off{0x90, 53, 0};
+        std::vector<unsigned char> off{0x90, note(event), 0};
         out_.sendMessage(&off);
     }
 
 private:
+    static unsigned char note(const QKeyEvent* event) {
+        return static_cast<unsigned char>(event->nativeScanCode() & 0x7F);
+    }
+
     RtMidiOut& out_;
 };
 
