@@ -42,6 +42,14 @@ void ChoiceList::mousePressEvent(QMouseEvent* event) {
     if (hit && row(hit) == before && currentRow() == before) emit choiceClick();
 }
 
+QItemSelectionModel::SelectionFlags ChoiceList::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    if (flags.testFlag(QItemSelectionModel::Deselect))
+        flags = (flags & ~QItemSelectionModel::Deselect) | QItemSelectionModel::ClearAndSelect;
+    return flags;
+}
+
 void ListDeviceControl::Clear() {
     list_.clear();
 }

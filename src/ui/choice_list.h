@@ -27,6 +27,10 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Ctrl+click and Ctrl+Space choose the entry like a plain click instead of clearing
+    // it: one entry always shows chosen, the one whose device or program is in use.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 };
 
 // FillDeviceList's view of the device list: entry texts are UTF-8 device names and

@@ -66,7 +66,7 @@ struct PhysicalKey {
     bool keypad = false;
 };
 
-enum class Special { None, Shift, Tab };
+enum class Special { None, Shift, Ctrl, Tab };
 
 PhysicalKey printable(const char* name, quint32 keycode, char plain, char shifted, std::int16_t code) {
     auto qtKey = [](char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<int>(c); };
@@ -100,7 +100,7 @@ std::vector<PhysicalKey> tableKeys() {
             printable("P", 33, 'p', 'P', 80),  printable("[", 34, '[', '{', 219)};
 }
 
-// Keys the table lacks; the last two are Shift and Tab, which the driver treats apart.
+// Keys the table lacks, Shift, Ctrl and Tab among them.
 std::vector<PhysicalKey> otherKeys() {
     std::vector<PhysicalKey> keys = {printable("A", 38, 'a', 'A', 65), printable("F", 41, 'f', 'F', 70),
                                      printable("K", 45, 'k', 'K', 75), printable("T", 28, 't', 'T', 84),
@@ -109,6 +109,7 @@ std::vector<PhysicalKey> otherKeys() {
                                      printable("7", 16, '7', '&', 55), printable("Space", 65, ' ', ' ', 32)};
     keys.push_back({"keypad 1", 87, 0xFFB1, 0xFF9C, Qt::Key_1, Qt::Key_End, "1", "", 97, true});
     keys.push_back({"Shift", 50, 0xFFE1, 0xFFE1, Qt::Key_Shift, Qt::Key_Shift, "", "", 16});
+    keys.push_back({"Ctrl", 37, 0xFFE3, 0xFFE3, Qt::Key_Control, Qt::Key_Control, "", "", 17});
     keys.push_back({"Tab", 23, 0xFF09, 0xFE20, Qt::Key_Tab, Qt::Key_Backtab, "\t", "\t", 9});
     return keys;
 }
@@ -158,14 +159,19 @@ private:
             out << QStringLiteral("focus on %1, expected %2")
                        .arg(focus ? focus->objectName() : QStringLiteral("nothing"),
                             QString::fromStdString(model_.focus().name()));
-        if (devices_->currentRow() != model_.deviceRow())
-            out << QStringLiteral("List1 shows row %1, expected %2")
-                       .arg(devices_->currentRow())
-                       .arg(model_.deviceRow());
-        if (sounds_->currentRow() != model_.soundRow())
-            out << QStringLiteral("lst_sound_list shows row %1, expected %2")
-                       .arg(sounds_->currentRow())
-                       .arg(model_.soundRow());
+        for (const auto& [list, row] :
+             {std::pair{devices_, model_.deviceRow()}, std::pair{sounds_, model_.soundRow()}}) {
+            // The chosen entry is the current one and the only one shown selected.
+            const QList<QListWidgetItem*> selected = list->selectedItems();
+            if (list->currentRow() != row || selected.size() != 1 || list->row(selected.front()) != row)
+                out << QStringLiteral("%1 has row %2 current and %3 selected, expected row %4")
+                           .arg(list->objectName())
+                           .arg(list->currentRow())
+                           .arg(selected.size() == 1
+                                    ? QStringLiteral("row %1").arg(list->row(selected.front()))
+                                    : QStringLiteral("%1 rows").arg(selected.size()))
+                           .arg(row);
+        }
         if (!presenter_.boxes.empty())
             out << QStringLiteral("an error box: %1").arg(QString::fromStdString(presenter_.boxes.front()));
         return out;
@@ -215,7 +221,18 @@ private:
     QPoint inWindow(const QWidget* w, QPoint p) const { return w->mapTo(window_.get(), p); }
     QPoint clientPoint(int x, int y) const { return inWindow(window_->centralWidget(), QPoint(x, y)); }
 
-    Qt::KeyboardModifiers modifiers() const { return shiftHeld_ ? Qt::ShiftModifier : Qt::NoModifier; }
+    Qt::KeyboardModifiers modifiers() const {
+        Qt::KeyboardModifiers mods;
+        if (shiftHeld_) mods |= Qt::ShiftModifier;
+        if (ctrlHeld_) mods |= Qt::ControlModifier;
+        return mods;
+    }
+    QString modifierNote() const {
+        if (shiftHeld_ && ctrlHeld_) return QStringLiteral(" (shift+ctrl)");
+        if (shiftHeld_) return QStringLiteral(" (shift)");
+        if (ctrlHeld_) return QStringLiteral(" (ctrl)");
+        return {};
+    }
 
     // One X11 key event, delivered as the window system delivers it: shortcut override
     // first, then the key event to the widget with the focus.
@@ -225,7 +242,14 @@ private:
         Qt::KeyboardModifiers mods = modifiers();
         if (k.keypad) mods |= Qt::KeypadModifier;
         const int qtKey = shiftHeld_ ? k.shiftedQtKey : k.plainQtKey;
-        const QString& text = shiftHeld_ ? k.shiftedText : k.plainText;
+        QString text = shiftHeld_ ? k.shiftedText : k.plainText;
+        if (ctrlHeld_) {
+            // X11 types control characters for the letters and Escape for "[", else nothing.
+            const char16_t c = k.plainText.isEmpty() ? 0 : k.plainText.front().unicode();
+            text = c >= u'a' && c <= u'z' ? QString(QChar(char16_t(c - u'a' + 1)))
+                   : c == u'['            ? QString(QChar(char16_t(0x1B)))
+                                          : QString();
+        }
         QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, k.keycode,
                         shiftHeld_ ? k.shiftedSym : k.plainSym, 0, text, autoRepeat);
         QSpontaneKeyEvent::setSpontaneous(&event);
@@ -273,6 +297,7 @@ private:
     std::map<zelbrin::midi::MidiOutHandle, int> deviceOf_;
     std::deque<QString> recent_;
     bool shiftHeld_ = false;
+    bool ctrlHeld_ = false;
 
     // How often the run reached the situations that are easy to get wrong.
     struct Reached {
@@ -280,15 +305,8 @@ private:
         int twoNoteOffs = 0, drags = 0, releasesWithoutPress = 0;
     } reached_;
 
-private slots:
-    void randomEventsFollowTheModel() {
-        const std::uint64_t seed = seedFromEnvironment();
-        const int events = eventsFromEnvironment();
-        std::printf("model seed %llu (replay: ZELBRIN_MODEL_SEED=%llu), %d events\n",
-                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), events);
-        std::fflush(stdout);
-        Random random(seed);
-
+    // The window after start-up on the mapper and two ports, with start-up's calls seen.
+    void startWindow() {
         services_.setMapper("MIDI Mapper");
         services_.addPort("Synth");
         services_.addPort("Port B");
@@ -303,10 +321,35 @@ private slots:
         devices_ = window_->findChild<QListWidget*>(QStringLiteral("List1"));
         sounds_ = window_->findChild<QListWidget*>(QStringLiteral("lst_sound_list"));
         QVERIFY(devices_ && sounds_);
+        newCalls();  // start-up's calls, for the handles they opened
+    }
+
+private slots:
+    void cleanup() {
+        window_.reset();
+        services_ = RecordingMidiServices();
+        presenter_.boxes.clear();
+        model_ = PianoModel();
+        seenCalls_ = 0;
+        deviceOf_.clear();
+        recent_.clear();
+        shiftHeld_ = ctrlHeld_ = false;
+        reached_ = {};
+    }
+
+    void randomEventsFollowTheModel() {
+        const std::uint64_t seed = seedFromEnvironment();
+        const int events = eventsFromEnvironment();
+        std::printf("model seed %llu (replay: ZELBRIN_MODEL_SEED=%llu), %d events\n",
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), events);
+        std::fflush(stdout);
+        Random random(seed);
+
+        startWindow();
+        if (QTest::currentTestFailed()) return;
         QWidget* help = window_->findChild<QWidget*>(QStringLiteral("lblHelp"));
         QVERIFY(help);
         QWindow* handle = window_->windowHandle();
-        newCalls();  // start-up's calls, for the handles they opened
         QStringList wrong = differences();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 
@@ -319,10 +362,20 @@ private slots:
             inTable.insert(&k);
         }
         for (const PhysicalKey& k : others) all.push_back(&k);
-        const PhysicalKey* const shiftKey = &others[others.size() - 2];
-        const PhysicalKey* const tabKey = &others[others.size() - 1];
+        auto named = [&others](const char* name) {
+            for (const PhysicalKey& k : others) {
+                if (std::string(k.name) == name) return &k;
+            }
+            return static_cast<const PhysicalKey*>(nullptr);
+        };
+        const PhysicalKey* const shiftKey = named("Shift");
+        const PhysicalKey* const ctrlKey = named("Ctrl");
+        const PhysicalKey* const tabKey = named("Tab");
         auto specialOf = [&](const PhysicalKey* k) {
-            return k == shiftKey ? Special::Shift : k == tabKey ? Special::Tab : Special::None;
+            return k == shiftKey  ? Special::Shift
+                   : k == ctrlKey ? Special::Ctrl
+                   : k == tabKey  ? Special::Tab
+                                  : Special::None;
         };
 
         std::set<const PhysicalKey*> held;
@@ -353,7 +406,7 @@ private slots:
             // Weights of the event kinds that are possible now.
             const int wPress = held.size() < 6 ? 30 : 0;
             const int wRelease = held.empty() ? 0 : 22;
-            const int wRepeat = repeating && repeating != shiftKey ? 12 : 0;
+            const int wRepeat = repeating ? 12 : 0;
             const int wMousePress = button ? 0 : 12;
             const int wDoubleClick = button ? 0 : 2;
             const int wMove = button ? 8 : 1;
@@ -379,40 +432,48 @@ private slots:
                 QVERIFY(deliverKey(true, *repeating, true));
                 modelKey(true, *repeating, specialOf(repeating), focusBefore);
             } else if (take(wPress)) {
-                // Table keys mostly; Tab and Shift often enough to bring the focus onto
-                // the lists and the keys with Shift held.
+                // Table keys mostly; Tab, Shift and Ctrl often enough to bring the focus
+                // onto the lists and to play keys with modifiers held. Tab never goes
+                // with Ctrl (Ctrl+Tab is the platform's business).
                 const int kind = random.below(100);
                 const PhysicalKey* k = kind < 70   ? nullptr
                                        : kind < 80 ? tabKey
                                        : kind < 86 ? shiftKey
+                                       : kind < 90 ? ctrlKey
                                                    : nullptr;
-                if (!k || held.count(k)) {
+                if (k &&
+                    (held.count(k) || (k == tabKey && ctrlHeld_) || (k == ctrlKey && held.count(tabKey))))
+                    k = nullptr;
+                if (!k) {
                     std::vector<const PhysicalKey*> free;
                     for (const PhysicalKey* c : all) {
-                        if ((inTable.count(c) > 0) == (kind < 70) && !held.count(c)) free.push_back(c);
+                        if ((inTable.count(c) > 0) == (kind < 70) && specialOf(c) == Special::None &&
+                            !held.count(c))
+                            free.push_back(c);
                     }
                     k = free[static_cast<std::size_t>(random.below(static_cast<int>(free.size())))];
                 }
-                what = QStringLiteral("key-down %1%2")
-                           .arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
+                what = QStringLiteral("key-down %1%2").arg(QString::fromLatin1(k->name), modifierNote());
                 QVERIFY(deliverKey(true, *k, false));
                 modelKey(true, *k, specialOf(k), focusBefore);
                 held.insert(k);
                 if (k == shiftKey) {
                     shiftHeld_ = true;
+                } else if (k == ctrlKey) {
+                    ctrlHeld_ = true;
                 } else {
-                    repeating = k;
+                    repeating = k;  // X11 repeats no modifier
                 }
             } else if (take(wRelease)) {
                 auto it = held.begin();
                 std::advance(it, random.below(static_cast<int>(held.size())));
                 const PhysicalKey* k = *it;
-                what = QStringLiteral("key-up %1%2")
-                           .arg(QString::fromLatin1(k->name), shiftHeld_ ? " (shift)" : "");
+                what = QStringLiteral("key-up %1%2").arg(QString::fromLatin1(k->name), modifierNote());
                 QVERIFY(deliverKey(false, *k, false));
                 modelKey(false, *k, specialOf(k), focusBefore);
                 held.erase(k);
                 if (k == shiftKey) shiftHeld_ = false;
+                if (k == ctrlKey) ctrlHeld_ = false;
                 if (k == repeating) repeating = nullptr;
             } else if (take(wRepeat)) {
                 // The release half: the window must take it for no release at all.
@@ -431,7 +492,7 @@ private slots:
                            .arg(x)
                            .arg(y)
                            .arg(k)
-                           .arg(shiftHeld_ ? " (shift)" : "");
+                           .arg(modifierNote());
                 QTest::mousePress(handle, *button, modifiers(), pointer);
                 model_.mouseDown(k);
             } else if (take(wDoubleClick)) {
@@ -474,7 +535,10 @@ private slots:
                 const int row = random.below(list->count());
                 list->scrollToItem(list->item(row));
                 pointer = inWindow(list->viewport(), list->visualItemRect(list->item(row)).center());
-                what = QStringLiteral("%1 click on row %2").arg(list->objectName()).arg(row);
+                what = QStringLiteral("%1 click on row %2%3")
+                           .arg(list->objectName())
+                           .arg(row)
+                           .arg(modifierNote());
                 QTest::mouseClick(handle, Qt::LeftButton, modifiers(), pointer);
                 if (onDevices) {
                     model_.deviceListClick(row);
@@ -531,7 +595,39 @@ private slots:
             reached_.repeats, reached_.twoNoteOffs, reached_.releasesWithoutPress, reached_.drags);
     }
 
-    void cleanupTestCase() { window_.reset(); }
+    // Found by the random run: Ctrl+click or Ctrl+Space on the chosen entry cleared the
+    // list's selection, so it showed no device or instrument while one was in use.
+    void ctrlKeepsTheChosenEntryShown_data() {
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<bool>("space");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("ctrl+click on the open device")
+            << "List1" << false
+            << QStringList{"close -1", "open -1", "B0 00 00 00 to -1", "C0 00 00 00 to -1"};
+        QTest::newRow("ctrl+click on the instrument")
+            << "lst_sound_list" << false << QStringList{"B0 00 00 00 to -1", "C0 00 00 00 to -1"};
+        QTest::newRow("ctrl+space in the instrument list") << "lst_sound_list" << true << QStringList{};
+    }
+    void ctrlKeepsTheChosenEntryShown() {
+        QFETCH(QString, listName);
+        QFETCH(bool, space);
+        QFETCH(QStringList, expected);
+        startWindow();
+        if (QTest::currentTestFailed()) return;
+        QListWidget* list = listName == QLatin1String("List1") ? devices_ : sounds_;
+        if (space) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        } else {
+            const QPoint entry = list->visualItemRect(list->item(0)).center();
+            QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::ControlModifier,
+                              inWindow(list->viewport(), entry));
+        }
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(newCalls(), expected);
+        QCOMPARE(QApplication::focusWidget(), key(0));
+    }
 };
 
 QTEST_MAIN(PianoModelTest)
