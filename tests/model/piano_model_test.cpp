@@ -481,20 +481,26 @@ private slots:
                 QVERIFY(deliverKey(false, *repeating, true));
                 repeatPressDue = true;
             } else if (take(wMousePress)) {
-                int x = 0, y = 0;
-                const int k = pointOnAKey(x, y);
+                int x = 0, y = 0, k = -1;
+                if (random.chance(10)) {
+                    // The background below the keys: a drag from there plays nothing.
+                    x = random.below(620);
+                    y = 212 + random.below(164);
+                } else {
+                    k = pointOnAKey(x, y);
+                }
                 const int b = random.below(3);
                 button = Buttons[b];
                 mouseKey = k;
                 pointer = clientPoint(x, y);
-                what = QStringLiteral("mouse press %1 at (%2,%3), key%4%5")
+                what = QStringLiteral("mouse press %1 at (%2,%3), %4%5")
                            .arg(QString::fromLatin1(ButtonNames[b]))
                            .arg(x)
                            .arg(y)
-                           .arg(k)
+                           .arg(k < 0 ? QStringLiteral("off the keys") : QStringLiteral("key%1").arg(k))
                            .arg(modifierNote());
                 QTest::mousePress(handle, *button, modifiers(), pointer);
-                model_.mouseDown(k);
+                if (k >= 0) model_.mouseDown(k);
             } else if (take(wDoubleClick)) {
                 // Each press of a double click plays the key, as two clicks would.
                 int x = 0, y = 0;
@@ -520,13 +526,16 @@ private slots:
                            .arg(button ? " with a button held" : "");
                 QTest::mouseMove(handle, pointer);
             } else if (take(wMouseRelease)) {
-                what = QStringLiteral("mouse release (pressed on key%1)").arg(mouseKey);
+                what = mouseKey < 0 ? QStringLiteral("mouse release (pressed off the keys)")
+                                    : QStringLiteral("mouse release (pressed on key%1)").arg(mouseKey);
                 QTest::mouseRelease(handle, *button, modifiers(), pointer);
                 const QPoint at = window_->centralWidget()->mapFrom(window_.get(), pointer);
                 if (zelbrin::model::keyAt(at.x(), at.y()) != mouseKey) ++reached_.drags;
-                if (!model_.demoPlaying() && model_.mouseMode() != 1) ++reached_.twoNoteOffs;
-                if (!model_.demoPlaying() && model_.value(mouseKey) == 0) ++reached_.releasesWithoutPress;
-                model_.mouseUp(mouseKey);
+                if (mouseKey >= 0) {
+                    if (!model_.demoPlaying() && model_.mouseMode() != 1) ++reached_.twoNoteOffs;
+                    if (!model_.demoPlaying() && model_.value(mouseKey) == 0) ++reached_.releasesWithoutPress;
+                    model_.mouseUp(mouseKey);
+                }
                 button.reset();
                 mouseKey = -1;
             } else if (take(wDeviceClick + wSoundClick)) {
