@@ -1,9 +1,10 @@
 // The real main window against the reference model: thousands of random user events
-// (keys with X11's auto-repeat, Tab, Shift, mouse presses with any button, drags, list
-// clicks, the demo lock) go through the window as toolkit events, and after each one the
-// keys' looks, the focus, the lists' choices and every call that reached the MIDI device
-// must be what the model says. A failure names the seed, the event and the events before
-// it; ZELBRIN_MODEL_SEED replays a seed, ZELBRIN_MODEL_EVENTS changes the count.
+// (keys with X11's auto-repeat, Tab, Shift and Ctrl, presses, double clicks and drags with
+// any button, list clicks, the demo lock) go through the window as toolkit events, and
+// after each one the keys' looks, the focus, the lists' choices and every call that
+// reached the MIDI device must be what the model says. A failure names the seed, the
+// event and the events before it; ZELBRIN_MODEL_SEED replays a seed, ZELBRIN_MODEL_EVENTS
+// changes the count.
 #include "model/piano_model.h"
 
 #include <QApplication>
