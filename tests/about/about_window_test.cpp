@@ -15,6 +15,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
+#include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/app_icon.h"
 #include "ui/demo_menu.h"
@@ -351,5 +352,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AboutWindowTest)
+ZELBRIN_QTEST_MAIN(AboutWindowTest)
 #include "about_window_test.moc"

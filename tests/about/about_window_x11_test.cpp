@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/qt_warning_guard.h"
 #include "ui/about_window.h"
 
 using zelbrin::ui::AboutWindow;
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AboutWindowX11Test)
+ZELBRIN_QTEST_MAIN(AboutWindowX11Test)
 #include "about_window_x11_test.moc"

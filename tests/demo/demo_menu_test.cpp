@@ -17,6 +17,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
+#include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/help_label.h"
 #include "ui/main_window.h"
@@ -213,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DemoMenuTest)
+ZELBRIN_QTEST_MAIN(DemoMenuTest)
 #include "demo_menu_test.moc"

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "midi/services/recording_midi_services.h"
+#include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/piano_key.h"
 
@@ -490,5 +491,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+ZELBRIN_QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"
