@@ -14,7 +14,7 @@ start_servers
 
 start_dump
 
-"$APP" >"$WORK/app.log" 2>&1 &
+QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$APP" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 E2E_PIDS+=($APP_PID)
 window=$(wait_for_window 'MIDI Zelbrin by Orvad')
@@ -71,4 +71,5 @@ fi
 xdotool key alt+x
 wait_for 50 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
 wait "$APP_PID" || fail "the program ended with status $?"
+check_app_log
 echo "PASS: device row $chosen; received: $(echo "$received" | tr '\n' '|')"

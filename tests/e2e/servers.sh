@@ -2,6 +2,8 @@
 # own (unique names, so tests run in parallel), stopped on every way out of the script.
 # Needs: WORK (a scratch folder); E2E_JACKD_FLAGS (default --no-realtime) for jackd.
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
+# Run the program with QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" and its output in
+# $WORK/app.log, and call check_app_log before passing.
 
 E2E_PIDS=()
 e2e_cleanup() {
@@ -25,6 +27,19 @@ fail() {
         [ -s "$log" ] && { echo "--- $(basename "$log"), last lines:" >&2; tail -n 15 "$log" >&2; }
     done
     exit 1
+}
+
+# Each Qt message of the program starts with its type ("qt.warning: ..."), so a warning
+# is told from any other line of its output.
+APP_MESSAGE_PATTERN='qt.%{type}: %{if-category}%{category}: %{endif}%{message}'
+
+# Fails when the program printed a Qt warning, critical or fatal message, or a FluidSynth
+# warning or error, into $WORK/app.log.
+check_app_log() {
+    local found
+    found=$(grep -E '^qt\.(warning|critical|fatal): |^fluidsynth: (warning|error|panic): ' "$WORK/app.log" || true)
+    [ -z "$found" ] || fail "the program printed warnings:
+$found"
 }
 
 # Waits up to $1 tenths of a second for the command that follows to succeed.
