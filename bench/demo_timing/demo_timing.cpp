@@ -36,13 +36,19 @@ public:
         if (!client_) return false;
         port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(client_, &Peer::process, this);
+        jack_set_xrun_callback(client_, &Peer::xrun, this);
         stamps_.resize(1 << 16);
         return port_ && jack_activate(client_) == 0;
     }
     ~Peer() {
         if (client_) jack_client_close(client_);
     }
-    void reset() { count_.store(0); }
+    void reset() {
+        count_.store(0);
+        xruns_.store(0);
+    }
+    // The server's late cycles since the reset; a message in one can miss the peer.
+    std::size_t xruns() const { return xruns_.load(); }
     std::size_t count() const { return count_.load(); }
     // Seconds from the first message received to the last, or 0.
     double span() const {
@@ -52,6 +58,10 @@ public:
     }
 
 private:
+    static int xrun(void* arg) {
+        static_cast<Peer*>(arg)->xruns_.fetch_add(1);
+        return 0;
+    }
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<Peer*>(arg);
         void* buffer = jack_port_get_buffer(self->port_, frames);
@@ -72,6 +82,7 @@ private:
     jack_port_t* port_ = nullptr;
     std::vector<std::uint64_t> stamps_;
     std::atomic<std::size_t> count_{0};
+    std::atomic<std::size_t> xruns_{0};
 };
 
 struct Names : midi::DeviceListControl {
@@ -182,8 +193,8 @@ int main(int argc, char** argv) {
     NoRandom random;
     demo::DemoPlayer player(keys, piano, cmd, host, sleeper, pump, random);
 
-    std::printf("%-16s %10s %10s %9s %10s %9s %9s\n", "demo", "sum (s)", "wall (s)", "wall/sum", "peer (s)",
-                "peer/heard", "received");
+    std::printf("%-16s %10s %10s %9s %10s %9s %9s %6s\n", "demo", "sum (s)", "wall (s)", "wall/sum", "peer (s)",
+                "peer/heard", "received", "xruns");
     for (int i : chosen) {
         const demo::DemoDefinition& demo = demo::DemoDefinitions()[static_cast<std::size_t>(i)];
         const ScoreSum sum = sumOf(demo);
@@ -195,8 +206,9 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(end - start).count();
         const double sumSeconds = static_cast<double>(sum.ms) / 1000.0;
         const double heardSeconds = static_cast<double>(sum.ms - sum.lastGapMs) / 1000.0;
-        std::printf("%-16s %10.3f %10.3f %9.5f %10.3f %9.5f %5zu/%zu\n", demo.caption + 1, sumSeconds, wall,
-                    wall / sumSeconds, peer.span(), peer.span() / heardSeconds, peer.count(), sum.messages);
+        std::printf("%-16s %10.3f %10.3f %9.5f %10.3f %9.5f %5zu/%zu %6zu\n", demo.caption + 1, sumSeconds, wall,
+                    wall / sumSeconds, peer.span(), peer.span() / heardSeconds, peer.count(), sum.messages,
+                    peer.xruns());
         std::fflush(stdout);
     }
     return presenter.boxes == 0 ? 0 : 1;
