@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "midi/services/recording_midi_services.h"
+#include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"
@@ -640,5 +641,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PianoModelTest)
+ZELBRIN_QTEST_MAIN(PianoModelTest)
 #include "piano_model_test.moc"
