@@ -22,6 +22,10 @@ constexpr int HandOverTickMs = 100;
 constexpr int RedeliverTicks = 10;
 // A client that has not sent a well-formed request by then is dropped.
 constexpr int ClientTimeoutMs = 2000;
+// How often the running copy makes sure it still listens. Qt's server stops for good when
+// accepting a connection fails (out of file descriptors while a flood of clients waits
+// out its timeout, say), and a copy that no longer listens could never be asked to close.
+constexpr int ListenCheckMs = 1000;
 
 #if defined(Q_OS_WIN)
 // Qt's local sockets are named pipes on Windows, and UserAccessOption gives the pipe an
@@ -60,6 +64,8 @@ InstanceChannel::InstanceChannel(const QString& folder, QObject* parent)
     lock_.setStaleLockTime(0);
     handOverTimer_.setInterval(HandOverTickMs);
     connect(&handOverTimer_, &QTimer::timeout, this, &InstanceChannel::onHandOverTick);
+    listenCheck_.setInterval(ListenCheckMs);
+    connect(&listenCheck_, &QTimer::timeout, this, &InstanceChannel::listenUnlessListening);
 }
 
 InstanceChannel::~InstanceChannel() {
@@ -114,12 +120,25 @@ void InstanceChannel::sendRequest() {
 }
 
 void InstanceChannel::startListening() {
-    // We hold the lock, so a socket file left here belongs to a copy that is gone.
-    QLocalServer::removeServer(socketPath_);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
-    if (server_->listen(socketPath_)) emit becameRunningCopy();
+    listenCheck_.start();
+    listenUnlessListening();
+}
+
+void InstanceChannel::listenUnlessListening() {
+    if (accepted_) {
+        listenCheck_.stop();
+        return;
+    }
+    if (server_->isListening()) return;
+    // We hold the lock, so a socket file left here is a gone copy's or our own stopped one.
+    QLocalServer::removeServer(socketPath_);
+    if (server_->listen(socketPath_) && !announced_) {
+        announced_ = true;
+        emit becameRunningCopy();
+    }
 }
 
 void InstanceChannel::onNewConnection() {

@@ -49,6 +49,7 @@ signals:
 
 private:
     void startListening();
+    void listenUnlessListening();
     void onNewConnection();
     void onHandOverTick();
     void sendRequest();
@@ -58,7 +59,9 @@ private:
     QLocalServer* server_ = nullptr;
     QLocalSocket* requester_ = nullptr;
     QTimer handOverTimer_;
+    QTimer listenCheck_;
     bool accepted_ = false;
+    bool announced_ = false;
     int ticksSinceDelivery_ = -1;
 };
 

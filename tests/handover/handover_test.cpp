@@ -4,6 +4,7 @@
 // once end with one.
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -246,6 +247,36 @@ private slots:
             QTest::qWait(20);
         }
         QVERIFY(first.waitForLine("exit closed=1"));
+        QVERIFY(first.endedCleanly());
+    }
+
+    // A flood of clients beyond the running copy's file limit: accepting fails, and the
+    // server must not stay deaf after the flood, or no newer copy could ever close it.
+    void floodBeyondTheFileLimitLeavesTheCopyListening() {
+        auto fewFiles = [] {
+            const rlimit limit{64, 64};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+        };
+        Peer first({folder()}, fewFiles);
+        QVERIFY(first.waitForLine("listening"));
+        {
+            std::vector<std::unique_ptr<QLocalSocket>> flood;
+            for (int i = 0; i < 100; ++i) {
+                auto socket = std::make_unique<QLocalSocket>();
+                socket->connectToServer(folder() + "/zelbrin.socket");
+                if (socket->waitForConnected(200)) flood.push_back(std::move(socket));
+            }
+            QVERIFY2(flood.size() > 64, "the flood did not reach the limit");
+            QTest::qWait(300);
+        }
+        QVERIFY(first.answersPing());
+        QDeadlineTimer deadline(Timeout);
+        bool closed = false;
+        while (!closed && !deadline.hasExpired()) {
+            send(folder(), "zelbrin close 1\\n");
+            closed = first.waitForLine("exit closed=1", 500);
+        }
+        QVERIFY2(closed, "the running copy no longer listens after the flood");
         QVERIFY(first.endedCleanly());
     }
 
