@@ -23,6 +23,11 @@
 namespace {
 
 const QString PeerProgram = QStringLiteral(ZELBRIN_HANDOVER_PEER);
+#ifdef ZELBRIN_PROGRAM
+const QString RealProgram = QStringLiteral(ZELBRIN_PROGRAM);
+#else
+const QString RealProgram;
+#endif
 constexpr int Timeout = 10000;
 // The running copy drops a client that has not sent a whole request by then.
 constexpr int ClientTimeoutMs = 2000;
@@ -140,6 +145,34 @@ private slots:
         Peer third({folder()});
         QVERIFY(third.waitForLine("listening"));
         QVERIFY(second.waitForLine("exit closed=1"));
+    }
+
+    // The program itself as the running copy, its channel in the runtime folder: a newer
+    // copy's request closes it whatever its start-up shows (on a machine without audio,
+    // the synthesizer's error box, whose own event loop takes the request), and it ends
+    // with status 0 without hanging in its exit. The newer copy then runs on.
+    void theProgramItselfIsClosedByANewerCopy() {
+        if (RealProgram.isEmpty()) QSKIP("the program is not built here");
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(RealProgram, {});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + "/zelbrin.socket"), Timeout);
+
+        Peer newer({folder()});
+        QVERIFY(newer.waitForLine("box: Closing Previous Instance"));
+        const bool ended = program.waitForFinished(Timeout);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(Timeout);
+        }
+        QVERIFY2(ended, "the program did not end on the request");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(newer.waitForLine("listening"));
+        QVERIFY(newer.answersPing());
     }
 
     void staleLockAndSocketOfAKilledCopyDoNotBlock() {
