@@ -78,8 +78,8 @@ private slots:
         QTest::addColumn<ServiceCall>("failing");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("chosenIsOpen");
-        QTest::newRow("open refused") << ServiceCall::Open
-                                      << QStringList{"Test error 4", "Test error 5", "Test error 5"} << false;
+        QTest::newRow("open refused")
+            << ServiceCall::Open << QStringList{"Test error 4", "Test error 5", "Test error 5"} << false;
         QTest::newRow("close fails") << ServiceCall::Close << QStringList{"Test error 4"} << true;
     }
     void aFailingOpenOrCloseShowsItsBoxAndTheNextChoiceWorks() {
@@ -90,7 +90,8 @@ private slots:
         QListWidget* devices = listOf(*window, "List1");
         const int portB = zelbrin::testing::rowOf(devices, QStringLiteral("Port B"));
         QCOMPARE(portB, 2);
-        recording.failCall(failing, result::Allocated, 1, failing == ServiceCall::Open ? std::optional(1u) : std::nullopt);
+        recording.failCall(failing, result::Allocated, 1,
+                           failing == ServiceCall::Open ? std::optional(1u) : std::nullopt);
 
         clickRow(devices, portB);
         QStringList shown;
@@ -164,7 +165,8 @@ private slots:
         for (int i = 1; i <= ProgramChanges; ++i) {
             const int program = (i * 37) % 128;  // every program, in an order unlike the list's
             clickRow(sounds, program);
-            expected << QStringLiteral("B0 00 00") << QStringLiteral("C0 %1 00").arg(program, 2, 16, QLatin1Char('0')).toUpper();
+            expected << QStringLiteral("B0 00 00")
+                     << QStringLiteral("C0 %1 00").arg(program, 2, 16, QLatin1Char('0')).toUpper();
         }
         QCOMPARE(sentTo(last), expected);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});

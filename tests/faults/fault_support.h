@@ -26,7 +26,8 @@ public:
     explicit ObservedServices(midi::MidiServices& target) : target_(target) {}
 
     std::uint32_t getNumDevs() override { return target_.getNumDevs(); }
-    midi::MidiResult getDevCaps(std::uint32_t deviceId, midi::MidiOutCaps* caps, std::uint32_t capsSize) override {
+    midi::MidiResult getDevCaps(std::uint32_t deviceId, midi::MidiOutCaps* caps,
+                                std::uint32_t capsSize) override {
         return target_.getDevCaps(deviceId, caps, capsSize);
     }
     midi::MidiResult open(midi::MidiOutHandle* handle, std::uint32_t deviceId) override {
@@ -48,7 +49,8 @@ public:
     }
     midi::MidiResult shortMsg(midi::MidiOutHandle handle, std::uint32_t message) override {
         const midi::MidiResult result = target_.shortMsg(handle, message);
-        calls_.push_back({.call = midi::ServiceCall::ShortMsg, .handle = handle, .message = message, .result = result});
+        calls_.push_back(
+            {.call = midi::ServiceCall::ShortMsg, .handle = handle, .message = message, .result = result});
         return result;
     }
     midi::MidiResult getErrorText(midi::MidiResult code, char* text, std::uint32_t textSize) override {

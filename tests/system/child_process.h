@@ -127,12 +127,14 @@ private:
     int fd_;
 };
 
-// A JACK server with the dummy driver (48 kHz, 64-frame periods) under a name unique to
-// this process and call. Sets JACK_DEFAULT_SERVER so libjack in this process and in
-// children started afterwards reach it.
+// A JACK server with the dummy driver (48 kHz, 64-frame periods unless told) under a
+// name unique to this process and call. Sets JACK_DEFAULT_SERVER so libjack in this
+// process and in children started afterwards reach it.
 class DummyJackServer {
 public:
-    DummyJackServer() {
+    // Longer periods make overruns rarer on a loaded machine; an overrun drops the
+    // MIDI of its cycle at the peer.
+    explicit DummyJackServer(int periodFrames = 64) {
         static int serial = 0;
         name_ = "zelbrin-sys-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         dir_ = std::filesystem::temp_directory_path() / name_;
@@ -140,10 +142,10 @@ public:
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         const JackServerLock lock;
         // No realtime scheduling: CI containers often forbid it, and the tests need none.
-        server_ =
-            std::make_unique<ChildProcess>(std::vector<std::string>{"jackd", "--no-realtime", "-n", name_,
-                                                                    "-d", "dummy", "-r", "48000", "-p", "64"},
-                                           dir_ / "jackd.log", SIGTERM);
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000",
+                                     "-p", std::to_string(periodFrames)},
+            dir_ / "jackd.log", SIGTERM);
         ready_ = waitFor([] { return midi::jackServerRunning(); }, std::chrono::seconds(10));
     }
     ~DummyJackServer() {

@@ -5,6 +5,7 @@
 // thread lists, opens and sends.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,9 @@ private:
     PortEntry entry_;
     std::unique_ptr<RtMidiErrorRecord> errors_;  // outlives out_, whose callback writes it
     std::unique_ptr<RtMidiOut> out_;
-    std::shared_ptr<JackMonitor> monitor_;  // JACK ports: the server they were opened on
+    std::shared_ptr<JackMonitor> monitor_;            // JACK ports: the server they were opened on
+    std::chrono::steady_clock::time_point lastSend_;  // of the last message handed over
+    bool sent_ = false;
 };
 
 class RtMidiPorts {

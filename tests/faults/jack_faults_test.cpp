@@ -1,0 +1,509 @@
+// Faults met on a real JACK server (dummy driver), with jack_midi_dump as the receiving
+// program and the real system services under the real main window (offscreen): the
+// server dying under a playing demo, a port gone between the list and the choice, a
+// built-in synthesizer that cannot play, and long runs of switches between two ports.
+// The error presenter records each box, which counts as the box dismissed.
+#include <jack/jack.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+#include "demo/demo_seams.h"
+#include "fault_support.h"
+#include "midi/services/jack_monitor.h"
+#include "midi/services/result_codes.h"
+#include "midi/services/rtmidi_ports.h"
+#include "midi/services/system_midi_services.h"
+#include "support/test_doubles.h"
+#include "ui/demo_menu.h"
+#include "ui/main_window.h"
+
+using namespace std::chrono_literals;
+using zelbrin::midi::MidiResult;
+using zelbrin::midi::ServiceCall;
+using zelbrin::testing::ChildProcess;
+using zelbrin::testing::clickRow;
+using zelbrin::testing::DummyJackServer;
+using zelbrin::testing::keyOf;
+using zelbrin::testing::keysShownPressed;
+using zelbrin::testing::listOf;
+using zelbrin::testing::ObservedServices;
+using zelbrin::testing::waitFor;
+using zelbrin::ui::MainWindow;
+namespace result = zelbrin::midi::result;
+
+namespace {
+
+// The events a jack_midi_dump printed so far, each as its bytes: "90 35 7f".
+QStringList dumpedEvents(const ChildProcess& dump) {
+    // A line is "<time>: <bytes> <description>", e.g. "   0: 90 35 7f note on ...".
+    static const std::regex event(R"(^\s*\d+:((?:\s[0-9a-f]{2}\b)+))", std::regex::icase);
+    QStringList events;
+    std::istringstream text(dump.output());
+    std::string line;
+    std::smatch match;
+    while (std::getline(text, line)) {
+        if (std::regex_search(line, match, event)) events << QString::fromStdString(match[1].str().substr(1));
+    }
+    return events;
+}
+
+// Waits until dump has printed at least count events; returns them.
+QStringList awaitEvents(const ChildProcess& dump, qsizetype count) {
+    waitFor([&] { return dumpedEvents(dump).size() >= count; }, 10s);
+    return dumpedEvents(dump);
+}
+
+// Empty when got is expected, else where the two part: the first differing event and
+// its neighbours.
+QString eventsDiffer(const QStringList& got, const QStringList& expected) {
+    if (got == expected) return {};
+    qsizetype at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 3);
+    return QStringLiteral("%1 events for %2 expected; from event %3 got [%4], expected [%5]")
+        .arg(got.size())
+        .arg(expected.size())
+        .arg(from)
+        .arg(got.mid(from, 8).join(QStringLiteral(", ")), expected.mid(from, 8).join(QStringLiteral(", ")));
+}
+
+// The server's overruns, for a failure message: a client late in a cycle loses that
+// cycle's MIDI, which is the loaded machine's doing, not ours.
+QString overruns(const DummyJackServer& server) {
+    std::istringstream log(server.log());
+    QStringList lines;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("was not finished") != std::string::npos) lines << QString::fromStdString(line);
+    return QStringLiteral("; %1 overruns at the server: %2")
+        .arg(lines.size())
+        .arg(lines.join(QStringLiteral("; ")));
+}
+
+// A word as jack_midi_dump prints it: two bytes for a program change, else three.
+QString dumpText(std::uint32_t word) {
+    const std::string bytes = zelbrin::testing::wordText(word);
+    const QString text = QString::fromStdString(bytes).toLower();
+    return (word & 0xF0) == 0xC0 ? text.left(5) : text;
+}
+
+// jack_midi_dump's port shows a moment before its client is active, and until then
+// JACK refuses connections to it. Waits until a probe of our own can connect.
+bool takesConnections(const std::string& port) {
+    zelbrin::midi::RtMidiPorts probe("Zelbrin probe", false, true);
+    return waitFor(
+        [&] {
+            std::unique_ptr<zelbrin::midi::RtMidiOutPort> opened;
+            return probe.open({zelbrin::midi::PortSystem::Jack, port}, &opened) == result::NoError;
+        },
+        10s);
+}
+
+// The ports Zelbrin's own clients hold at the server ("Zelbrin:out", "Zelbrin-01:out"),
+// each with what it is connected to: "Zelbrin:out -> peer-a:input".
+QStringList zelbrinPorts() {
+    jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
+    if (client == nullptr) return {QStringLiteral("(no server)")};
+    QStringList ports;
+    if (const char** names = jack_get_ports(client, "^Zelbrin(-[0-9]+)?:", nullptr, 0)) {
+        for (const char** name = names; *name != nullptr; ++name) {
+            QString entry = QString::fromUtf8(*name);
+            if (const char** peers =
+                    jack_port_get_all_connections(client, jack_port_by_name(client, *name))) {
+                for (const char** peer = peers; *peer != nullptr; ++peer)
+                    entry += " -> " + QString::fromUtf8(*peer);
+                jack_free(static_cast<void*>(peers));
+            }
+            ports << entry;
+        }
+        jack_free(static_cast<void*>(names));
+    }
+    jack_client_close(client);
+    return ports;
+}
+
+// The demo's sleep, a couple of JACK periods long so that what a demo sends keeps the
+// pace of a real one as the server sees it; onSleep(n) runs after the n-th.
+class PacedSleeper : public zelbrin::demo::Sleeper {
+public:
+    void sleep(std::int32_t) override {
+        ++count;
+        std::this_thread::sleep_for(2ms);
+        if (onSleep) onSleep(count);
+    }
+    std::function<void(int)> onSleep;
+    int count = 0;
+};
+
+zelbrin::midi::SystemServicesOptions jackOnly() {
+    zelbrin::midi::SystemServicesOptions options;
+    options.synth.offline = true;  // no sound server here; the synthesizer itself still runs
+    options.useAlsa = false;
+    return options;
+}
+
+QStringList texts(const std::vector<std::string>& boxes) {
+    QStringList out;
+    for (const std::string& box : boxes) out << QString::fromStdString(box);
+    return out;
+}
+
+}  // namespace
+
+class JackFaultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The window on services, started up; the calls and boxes of start-up are kept.
+    void start(zelbrin::midi::MidiServices& services) {
+        observed = std::make_unique<ObservedServices>(services);
+        window = std::make_unique<MainWindow>(*observed, presenter);
+        window->demoMenu().useSleeper(&sleeper);
+        window->startUp();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    int deviceRow(const std::string& name) const {
+        return zelbrin::testing::rowOf(listOf(*window, "List1"), QString::fromStdString(name));
+    }
+    void chooseDevice(const std::string& name) {
+        const int row = deviceRow(name);
+        QVERIFY2(row >= 0, name.c_str());
+        clickRow(listOf(*window, "List1"), row);
+    }
+    void playKeyZero() {
+        window->focusFirstKey();
+        QTest::keyClick(keyOf(*window, 0), Qt::Key_Q);
+    }
+    // The words handed to the services since the last clearCalls, as jack_midi_dump
+    // prints them, whatever the services answered.
+    QStringList sentWords() const {
+        QStringList out;
+        for (const auto& call : observed->calls())
+            if (call.call == ServiceCall::ShortMsg) out << dumpText(call.message);
+        return out;
+    }
+    void exitNormally() {
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        const std::size_t boxes = presenter.boxes.size();
+        window->mnuexit()->trigger();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(presenter.boxes.size(), boxes);
+        QVERIFY(observed->openHandles().empty());
+    }
+
+    zelbrin::testing::RecordingPresenter presenter;
+    PacedSleeper sleeper;
+    std::unique_ptr<ObservedServices> observed;
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void cleanup() {
+        window.reset();
+        observed.reset();
+        presenter.boxes.clear();
+        sleeper = PacedSleeper();
+    }
+
+    // Faults guarded: a demo that stops, hangs or crashes when the server of its port
+    // dies under it; a failing send with no box, or with more than one; a window whose
+    // lists or keys crash or stick afterwards; an exit that does not run. The server is
+    // stopped as it stops when it is shut down (SIGTERM) in the middle of Polka.
+    void serverDyingUnderADemoGivesABoxPerSendAndTheWindowGoesOn() {
+        DummyJackServer server;
+        QVERIFY2(server.ready(), server.log().c_str());
+        ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
+        QVERIFY(takesConnections("midi-monitor:input"));
+        zelbrin::midi::SystemMidiServices services(jackOnly());
+        start(services);
+        chooseDevice("midi-monitor:input");
+        QVERIFY(presenter.boxes.empty());
+        observed->clearCalls();
+
+        // Stopped at the 21st sleep, during the 11th of Polka's 53 steps.
+        const std::shared_ptr<zelbrin::midi::JackMonitor> watcher =
+            zelbrin::midi::JackMonitor::connect("watcher");
+        QVERIFY(watcher != nullptr);
+        std::size_t callsBeforeKill = 0;
+        bool watcherHeard = false;
+        sleeper.onSleep = [&](int n) {
+            if (n != 21) return;
+            std::this_thread::sleep_for(20ms);  // what was sent has reached the peer
+            callsBeforeKill = observed->calls().size();
+            server.kill();
+            watcherHeard = waitFor([&] { return watcher->serverGone(); }, 5s);
+        };
+        const auto started = std::chrono::steady_clock::now();
+        window->mnuPolka()->trigger();
+        const auto played = std::chrono::steady_clock::now() - started;
+        QVERIFY(watcherHeard);
+
+        // Played to its end, every step, and put back as after any demo.
+        QCOMPARE(sleeper.count, 2 * 53);
+        QVERIFY(!window->piano().DemoPlaying());
+        QVERIFY(window->mnuDemo()->menuAction()->isVisible());
+        QVERIFY(window->mnuDemo()->menuAction()->isEnabled());
+        QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
+        QCOMPARE(keysShownPressed(*window), 0);
+        QVERIFY(played < 10s);
+
+        // Before the kill everything went through and reached the peer.
+        const std::vector<zelbrin::midi::RecordedCall> calls = observed->calls();
+        QStringList beforeKill;
+        for (std::size_t i = 0; i < callsBeforeKill; ++i) {
+            QCOMPARE(calls[i].result, MidiResult{0});
+            beforeKill << dumpText(calls[i].message);
+        }
+        QCOMPARE(dumpedEvents(dump), QStringList({"b0 00 00", "c0 00"}) + beforeKill);
+        // From the first refusal on, every send is refused, each with its own box.
+        const auto firstRefused =
+            std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.result != 0; });
+        QVERIFY(firstRefused != calls.end());
+        QVERIFY(firstRefused - calls.begin() >= static_cast<std::ptrdiff_t>(callsBeforeKill));
+        const std::string gone = observed->errorText(result::ServerGone);
+        for (auto call = firstRefused; call != calls.end(); ++call)
+            QCOMPARE(call->result, result::ServerGone);
+        QCOMPARE(presenter.boxes,
+                 std::vector<std::string>(static_cast<std::size_t>(calls.end() - firstRefused), gone));
+        qInfo("Polka with the server killed at step 11: %lld ms, %zu sends refused, each with its box",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
+              static_cast<std::size_t>(calls.end() - firstRefused));
+
+        // The dead port once more: its cause, then the program change refused with no device.
+        presenter.boxes.clear();
+        chooseDevice("midi-monitor:input");
+        const std::string noDevice = observed->errorText(result::InvalidHandle);
+        QCOMPARE(texts(presenter.boxes),
+                 (QStringList{QString::fromStdString(observed->errorText(result::DeviceGone)),
+                              QString::fromStdString(noDevice), QString::fromStdString(noDevice)}));
+        QVERIFY(observed->openHandles().empty());
+        presenter.boxes.clear();
+        playKeyZero();
+        QCOMPARE(presenter.boxes, std::vector<std::string>(2, noDevice));
+        QCOMPARE(keysShownPressed(*window), 0);
+
+        // Another entry then plays with no box.
+        presenter.boxes.clear();
+        observed->clearCalls();
+        chooseDevice(zelbrin::midi::SystemMidiServices::SynthName);
+        playKeyZero();
+        clickRow(listOf(*window, "lst_sound_list"), 21);
+        QCOMPARE(sentWords(),
+                 (QStringList{"b0 00 00", "c0 00", "90 35 7f", "90 35 00", "b0 00 00", "c0 15"}));
+        QVERIFY(observed->failures().empty());
+        QVERIFY(presenter.boxes.empty());
+        exitNormally();
+    }
+
+    // Faults guarded: a port that went away after the list was read giving no box, an
+    // unclear one, or a client, port, thread or file of ours left behind by the failed
+    // open; and a window that cannot then play on another port.
+    void aPortGoneSinceTheListWasReadShowsItsCauseAndAnotherPlays() {
+        DummyJackServer server;
+        QVERIFY2(server.ready(), server.log().c_str());
+        ChildProcess& peerA = server.startClient({"jack_midi_dump", "peer-a"}, "peer-a.log");
+        ChildProcess& peerB = server.startClient({"jack_midi_dump", "peer-b"}, "peer-b.log");
+        QVERIFY(takesConnections("peer-a:input"));
+        QVERIFY(takesConnections("peer-b:input"));
+        zelbrin::midi::SystemMidiServices services(jackOnly());
+        start(services);
+        QVERIFY(deviceRow("peer-a:input") >= 0);
+        QVERIFY(presenter.boxes.empty());
+        const std::size_t files = zelbrin::testing::openFileCount();
+        const std::size_t threads = zelbrin::testing::threadCount();
+
+        peerA.stop(SIGINT);
+        QVERIFY(waitFor(
+            [] {
+                return !zelbrin::midi::RtMidiPorts("Zelbrin probe", false, true)
+                            .present({zelbrin::midi::PortSystem::Jack, "peer-a:input"});
+            },
+            5s));
+        chooseDevice("peer-a:input");
+        const std::string noDevice = observed->errorText(result::InvalidHandle);
+        QCOMPARE(texts(presenter.boxes),
+                 (QStringList{QString::fromStdString(observed->errorText(result::DeviceGone)),
+                              QString::fromStdString(noDevice), QString::fromStdString(noDevice)}));
+        QVERIFY(presenter.boxes.front().find("has gone since the device list was read") != std::string::npos);
+        QVERIFY(observed->openHandles().empty());
+        QCOMPARE(zelbrinPorts(), QStringList());
+        QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
+                 qPrintable(QStringLiteral("%1 files open, %2 before")
+                                .arg(zelbrin::testing::openFileCount())
+                                .arg(files)));
+        QVERIFY2(
+            waitFor([&] { return zelbrin::testing::threadCount() <= threads; }, 2s),
+            qPrintable(
+                QStringLiteral("%1 threads, %2 before").arg(zelbrin::testing::threadCount()).arg(threads)));
+
+        presenter.boxes.clear();
+        chooseDevice("peer-b:input");
+        playKeyZero();
+        QVERIFY(presenter.boxes.empty());
+        const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
+        QCOMPARE(awaitEvents(peerB, expected.size()), expected);
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
+        exitNormally();
+        QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
+    }
+
+    // Faults guarded: a start-up that fails, hangs or shows no clear box when the
+    // built-in synthesizer cannot play (port 0 and the mapper both are it), and a window
+    // whose lists then do not work or whose JACK port then does not play. The failures
+    // come from the services' own options, not from the user's settings.
+    void aSynthesizerThatCannotPlayIsReportedAndAJackPortStillPlays_data() {
+        QTest::addColumn<bool>("noAudio");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no audio output") << true << "has no audio output";
+        QTest::newRow("no SoundFont") << false << "found no General MIDI SoundFont";
+    }
+    void aSynthesizerThatCannotPlayIsReportedAndAJackPortStillPlays() {
+        QFETCH(bool, noAudio);
+        QFETCH(QString, cause);
+        DummyJackServer server;
+        QVERIFY2(server.ready(), server.log().c_str());
+        ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
+        QVERIFY(takesConnections("midi-monitor:input"));
+        const std::filesystem::path emptyFolder =
+            std::filesystem::temp_directory_path() / (server.name() + "-no-soundfonts");
+        std::filesystem::create_directories(emptyFolder);
+        zelbrin::midi::SystemServicesOptions options = jackOnly();
+        if (noAudio) {
+            options.synth.offline = false;
+            options.synth.audioDrivers = {"no-such-driver"};  // a driver FluidSynth lacks never opens
+        } else {
+            options.synth.soundFontDirs = {emptyFolder};
+        }
+        zelbrin::midi::SystemMidiServices services(options);
+        const auto started = std::chrono::steady_clock::now();
+        start(services);
+        const auto startUp = std::chrono::steady_clock::now() - started;
+        std::filesystem::remove_all(emptyFolder);
+
+        // Port 0 at start-up, then the mapper of entry 0: each open's cause, and the
+        // program change after each refused for want of a device.
+        const std::string failed = observed->errorText(noAudio ? result::NoAudio : result::NoSoundFont);
+        const std::string noDevice = observed->errorText(result::InvalidHandle);
+        QVERIFY2(QString::fromStdString(failed).contains(cause), failed.c_str());
+        QCOMPARE(presenter.boxes,
+                 (std::vector<std::string>{failed, noDevice, noDevice, failed, noDevice, noDevice}));
+        QVERIFY(window->isVisible());
+        QVERIFY(startUp < 5s);
+
+        // The instrument list answers (with no device, its messages are refused).
+        presenter.boxes.clear();
+        clickRow(listOf(*window, "lst_sound_list"), 5);
+        QCOMPARE(presenter.boxes, std::vector<std::string>(2, noDevice));
+
+        presenter.boxes.clear();
+        chooseDevice("midi-monitor:input");
+        playKeyZero();
+        clickRow(listOf(*window, "lst_sound_list"), 105);
+        QVERIFY(presenter.boxes.empty());
+        const QStringList expected{"b0 00 00", "c0 05", "90 35 7f", "90 35 00", "b0 00 00", "c0 69"};
+        QCOMPARE(awaitEvents(dump, expected.size()), expected);
+        exitNormally();
+    }
+
+    // Faults guarded: a JACK client or port left behind by one of many switches (the
+    // real services' open ports, seen at the server), threads or files that grow with
+    // them, a message sent just before a switch lost with the port it went to, one lost
+    // in a long run of program changes, and held keys that stick or lose their note-offs
+    // across the switches. Periods of 256 frames: the 64 of the other tests overrun
+    // too often on a loaded machine for 2,400 messages to pass unharmed.
+    void manySwitchesBetweenTwoPortsLeaveOnePortAndLoseNothing() {
+        DummyJackServer server(256);
+        QVERIFY2(server.ready(), server.log().c_str());
+        ChildProcess& peerA = server.startClient({"jack_midi_dump", "peer-a"}, "peer-a.log");
+        ChildProcess& peerB = server.startClient({"jack_midi_dump", "peer-b"}, "peer-b.log");
+        QVERIFY(takesConnections("peer-a:input"));
+        QVERIFY(takesConnections("peer-b:input"));
+        zelbrin::midi::SystemMidiServices services(jackOnly());
+        start(services);
+        const int rowA = deviceRow("peer-a:input");
+        const int rowB = deviceRow("peer-b:input");
+        QListWidget* devices = listOf(*window, "List1");
+        QListWidget* sounds = listOf(*window, "lst_sound_list");
+
+        clickRow(devices, rowA);
+        window->focusFirstKey();
+        const Qt::Key held[] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E};  // notes 53, 55, 57
+        for (Qt::Key k : held) QTest::keyPress(keyOf(*window, 0), k);
+        QStringList expectedA{"b0 00 00", "c0 00", "90 35 7f", "90 37 7f", "90 39 7f"};
+        QStringList expectedB;
+
+        constexpr int Switches = 200;
+        constexpr int WarmUp = 10;
+        std::size_t files = 0;
+        std::size_t threads = 0;
+        const auto started = std::chrono::steady_clock::now();
+        // Before each switch an instrument, so that each switch's messages differ and
+        // the old device's last message goes out just before it is closed.
+        for (int i = 1; i <= Switches; ++i) {
+            const bool toB = i % 2 == 1;
+            const QString program = QStringLiteral("c0 %1").arg(i % 128, 2, 16, QLatin1Char('0'));
+            clickRow(sounds, i % 128);
+            (toB ? expectedA : expectedB) << "b0 00 00" << program;
+            clickRow(devices, toB ? rowB : rowA);
+            (toB ? expectedB : expectedA) << "b0 00 00" << program;
+            if (i == WarmUp) {
+                files = zelbrin::testing::openFileCount();
+                threads = zelbrin::testing::threadCount();
+            }
+        }
+        const auto switching = std::chrono::steady_clock::now() - started;
+        QCOMPARE(keysShownPressed(*window), 3);
+        QCOMPARE(observed->openHandles().size(), std::size_t{1});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-a:input"});
+        QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
+                 qPrintable(QStringLiteral("%1 files open, %2 after %3 switches")
+                                .arg(zelbrin::testing::openFileCount())
+                                .arg(files)
+                                .arg(WarmUp)));
+        QVERIFY2(waitFor([&] { return zelbrin::testing::threadCount() <= threads; }, 2s),
+                 qPrintable(QStringLiteral("%1 threads, %2 after %3 switches")
+                                .arg(zelbrin::testing::threadCount())
+                                .arg(threads)
+                                .arg(WarmUp)));
+
+        for (Qt::Key k : held) QTest::keyRelease(keyOf(*window, 0), k);
+        QCOMPARE(keysShownPressed(*window), 0);
+        expectedA << "90 35 00"
+                  << "90 37 00"
+                  << "90 39 00";
+        QVERIFY2(eventsDiffer(awaitEvents(peerB, expectedB.size()), expectedB).isEmpty(),
+                 qPrintable(eventsDiffer(dumpedEvents(peerB), expectedB) + overruns(server)));
+        QVERIFY2(eventsDiffer(awaitEvents(peerA, expectedA.size()), expectedA).isEmpty(),
+                 qPrintable(eventsDiffer(dumpedEvents(peerA), expectedA) + overruns(server)));
+
+        // Program changes in quick succession, 2 ms apart.
+        constexpr int ProgramChanges = 1000;
+        for (int i = 1; i <= ProgramChanges; ++i) {
+            const int program = (i * 37) % 128;
+            clickRow(sounds, program);
+            expectedA << "b0 00 00" << QStringLiteral("c0 %1").arg(program, 2, 16, QLatin1Char('0'));
+            std::this_thread::sleep_for(2ms);
+        }
+        QVERIFY2(eventsDiffer(awaitEvents(peerA, expectedA.size()), expectedA).isEmpty(),
+                 qPrintable(eventsDiffer(dumpedEvents(peerA), expectedA) + overruns(server)));
+        QVERIFY(observed->failures().empty());
+        QVERIFY(presenter.boxes.empty());
+        qInfo(
+            "%d switches between two JACK ports: %lld ms", Switches,
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(switching).count()));
+        exitNormally();
+        QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
+    }
+};
+
+QTEST_MAIN(JackFaultsTest)
+#include "jack_faults_test.moc"
