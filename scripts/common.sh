@@ -10,7 +10,7 @@ ZELBRIN_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
   desktop-file-utils appstream
   mingw-w64 wine64

@@ -48,6 +48,13 @@ private:
         return out;
     }
 
+    // The texts of the boxes shown, for a failure message.
+    QString shownBoxes() const {
+        QStringList texts;
+        for (const std::string& box : presenter.boxes) texts << QString::fromStdString(box);
+        return texts.join(QStringLiteral(" | "));
+    }
+
     zelbrin::midi::MidiOutHandle theOpenHandle() const {
         return observed->openHandles().size() == 1 ? *observed->openHandles().begin() : 0;
     }
@@ -109,7 +116,7 @@ private slots:
         QCOMPARE(recording.openHandles().size(), std::size_t{1});
         QCOMPARE(*recording.deviceOf(theOpenHandle()), 0u);
         QCOMPARE(sentTo(theOpenHandle()), (QStringList{"B0 00 00", "C0 00 00", "90 35 7F", "90 35 00"}));
-        QVERIFY2(presenter.boxes.empty(), presenter.boxes.front().c_str());
+        QVERIFY2(presenter.boxes.empty(), qPrintable(shownBoxes()));
     }
 
     // Faults guarded: a handle or port left open by one of many quick switches, a held
@@ -171,7 +178,7 @@ private slots:
         QCOMPARE(sentTo(last), expected);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});
         QVERIFY(observed->failures().empty());
-        QVERIFY2(presenter.boxes.empty(), presenter.boxes.front().c_str());
+        QVERIFY2(presenter.boxes.empty(), qPrintable(shownBoxes()));
 
         QSignalSpy ended(window.get(), &MainWindow::ended);
         window->mnuexit()->trigger();

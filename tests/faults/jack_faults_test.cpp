@@ -132,13 +132,14 @@ QStringList zelbrinPorts() {
     return ports;
 }
 
-// The demo's sleep, a couple of JACK periods long so that what a demo sends keeps the
-// pace of a real one as the server sees it; onSleep(n) runs after the n-th.
+// The demo's sleep, one JACK period long (not the score's lengths), so that the demo
+// runs in moments yet spreads its messages over the server's cycles as a real one
+// does; onSleep(n) runs after the n-th.
 class PacedSleeper : public zelbrin::demo::Sleeper {
 public:
     void sleep(std::int32_t) override {
         ++count;
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(5ms);
         if (onSleep) onSleep(count);
     }
     std::function<void(int)> onSleep;
@@ -160,6 +161,8 @@ QStringList texts(const std::vector<std::string>& boxes) {
 
 }  // namespace
 
+// Every server here runs 256-frame periods: at 64 a loaded machine overruns them now
+// and then, and an overrun drops that cycle's MIDI at the peer.
 class JackFaultsTest : public QObject {
     Q_OBJECT
 
@@ -219,7 +222,7 @@ private slots:
     // lists or keys crash or stick afterwards; an exit that does not run. The server is
     // stopped as it stops when it is shut down (SIGTERM) in the middle of Polka.
     void serverDyingUnderADemoGivesABoxPerSendAndTheWindowGoesOn() {
-        DummyJackServer server;
+        DummyJackServer server(256);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
         QVERIFY(takesConnections("midi-monitor:input"));
@@ -308,7 +311,7 @@ private slots:
     // unclear one, or a client, port, thread or file of ours left behind by the failed
     // open; and a window that cannot then play on another port.
     void aPortGoneSinceTheListWasReadShowsItsCauseAndAnotherPlays() {
-        DummyJackServer server;
+        DummyJackServer server(256);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& peerA = server.startClient({"jack_midi_dump", "peer-a"}, "peer-a.log");
         ChildProcess& peerB = server.startClient({"jack_midi_dump", "peer-b"}, "peer-b.log");
@@ -369,7 +372,7 @@ private slots:
     void aSynthesizerThatCannotPlayIsReportedAndAJackPortStillPlays() {
         QFETCH(bool, noAudio);
         QFETCH(QString, cause);
-        DummyJackServer server;
+        DummyJackServer server(256);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
         QVERIFY(takesConnections("midi-monitor:input"));
@@ -418,8 +421,7 @@ private slots:
     // real services' open ports, seen at the server), threads or files that grow with
     // them, a message sent just before a switch lost with the port it went to, one lost
     // in a long run of program changes, and held keys that stick or lose their note-offs
-    // across the switches. Periods of 256 frames: the 64 of the other tests overrun
-    // too often on a loaded machine for 2,400 messages to pass unharmed.
+    // across the switches.
     void manySwitchesBetweenTwoPortsLeaveOnePortAndLoseNothing() {
         DummyJackServer server(256);
         QVERIFY2(server.ready(), server.log().c_str());
