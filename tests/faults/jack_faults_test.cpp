@@ -277,9 +277,12 @@ private slots:
             QCOMPARE(call->result, result::ServerGone);
         QCOMPARE(presenter.boxes,
                  std::vector<std::string>(static_cast<std::size_t>(calls.end() - firstRefused), gone));
-        qInfo("Polka with the server killed at step 11: %lld ms, %zu sends refused, each with its box",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
-              static_cast<std::size_t>(calls.end() - firstRefused));
+        qInfo(
+            "Polka with the server killed at step 11: %lld ms, %zu sends taken after the kill, %zu refused, "
+            "each with its box",
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
+            static_cast<std::size_t>(firstRefused - calls.begin()) - callsBeforeKill,
+            static_cast<std::size_t>(calls.end() - firstRefused));
 
         // The dead port once more: its cause, then the program change refused with no device.
         presenter.boxes.clear();
