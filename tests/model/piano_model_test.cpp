@@ -383,7 +383,7 @@ private slots:
         std::set<const PhysicalKey*> held;
         const PhysicalKey* repeating = nullptr;  // X11 repeats the key pressed last
         bool repeatPressDue = false;
-        std::optional<Qt::MouseButton> button;
+        Qt::MouseButton button = Qt::NoButton;  // the button held, if any
         int mouseKey = -1;  // the key the held button went down on
         QPoint pointer;
         constexpr Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
@@ -409,14 +409,14 @@ private slots:
             const int wPress = held.size() < 6 ? 30 : 0;
             const int wRelease = held.empty() ? 0 : 22;
             const int wRepeat = repeating ? 12 : 0;
-            const int wMousePress = button ? 0 : 12;
-            const int wDoubleClick = button ? 0 : 2;
-            const int wMove = button ? 8 : 1;
-            const int wMouseRelease = button ? 10 : 0;
-            const int wDeviceClick = button ? 0 : 2;
-            const int wSoundClick = button ? 0 : 3;
+            const int wMousePress = button != Qt::NoButton ? 0 : 12;
+            const int wDoubleClick = button != Qt::NoButton ? 0 : 2;
+            const int wMove = button != Qt::NoButton ? 8 : 1;
+            const int wMouseRelease = button != Qt::NoButton ? 10 : 0;
+            const int wDeviceClick = button != Qt::NoButton ? 0 : 2;
+            const int wSoundClick = button != Qt::NoButton ? 0 : 3;
             const int wDemoStart = model_.demoPlaying() ? 0 : 1;
-            const int wHelpClick = button ? 0 : 1;
+            const int wHelpClick = button != Qt::NoButton ? 0 : 1;
             const int wDemoEnd = model_.demoPlaying() ? 3 : 0;
             int pick =
                 random.below(wPress + wRelease + wRepeat + wMousePress + wDoubleClick + wMove +
@@ -501,7 +501,7 @@ private slots:
                            .arg(y)
                            .arg(k < 0 ? QStringLiteral("off the keys") : QStringLiteral("key%1").arg(k))
                            .arg(modifierNote());
-                QTest::mousePress(handle, *button, modifiers(), pointer);
+                QTest::mousePress(handle, button, modifiers(), pointer);
                 if (k >= 0) model_.mouseDown(k);
             } else if (take(wDoubleClick)) {
                 // Each press of a double click plays the key, as two clicks would.
@@ -525,12 +525,12 @@ private slots:
                 what = QStringLiteral("mouse move to (%1,%2)%3")
                            .arg(x)
                            .arg(y)
-                           .arg(button ? " with a button held" : "");
+                           .arg(button != Qt::NoButton ? " with a button held" : "");
                 QTest::mouseMove(handle, pointer);
             } else if (take(wMouseRelease)) {
                 what = mouseKey < 0 ? QStringLiteral("mouse release (pressed off the keys)")
                                     : QStringLiteral("mouse release (pressed on key%1)").arg(mouseKey);
-                QTest::mouseRelease(handle, *button, modifiers(), pointer);
+                QTest::mouseRelease(handle, button, modifiers(), pointer);
                 const QPoint at = window_->centralWidget()->mapFrom(window_.get(), pointer);
                 if (zelbrin::model::keyAt(at.x(), at.y()) != mouseKey) ++reached_.drags;
                 if (mouseKey >= 0) {
@@ -538,7 +538,7 @@ private slots:
                     if (!model_.demoPlaying() && model_.value(mouseKey) == 0) ++reached_.releasesWithoutPress;
                     model_.mouseUp(mouseKey);
                 }
-                button.reset();
+                button = Qt::NoButton;
                 mouseKey = -1;
             } else if (take(wDeviceClick + wSoundClick)) {
                 const bool onDevices = random.below(wDeviceClick + wSoundClick) < wDeviceClick;
