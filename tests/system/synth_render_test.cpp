@@ -204,6 +204,26 @@ INSTANTIATE_TEST_SUITE_P(PianoAndBanjo, SynthPitch,
                                     std::to_string(info.param.note);
                          });
 
+// The other channels get their presets when first used; a channel that never had a
+// program change must still sound as General MIDI says, the drum channel as drums.
+TEST_F(SynthRender, ChannelsWithoutAProgramChangePlayTheirGeneralMidiDefault) {
+    OfflineSynth synth;
+    ASSERT_TRUE(synth.open());
+    ASSERT_TRUE(synth.waitReady());
+    ASSERT_EQ(synth.send(word(0x91, 53, 127)), result::NoError);  // channel 2: the piano
+    const std::vector<float> piano = window(synth.render(0.6), synth.rate(), 0.1, 0.5);
+    EXPECT_NEAR(cents(estimatePitch(piano, synth.rate()), noteFrequency(53)), 0.0, 50.0);
+    EXPECT_LT(distance(harmonicProfile(piano, synth.rate(), noteFrequency(53)),
+                       harmonicProfile(window(noteSound(0, 0, 53), rate, 0.1, 0.5), rate, noteFrequency(53))),
+              0.05)
+        << "channel 2 does not start on the piano";
+
+    ASSERT_EQ(synth.send(word(0x91, 53, 0)), result::NoError);
+    synth.render(2.0);
+    ASSERT_EQ(synth.send(word(0x99, 38, 127)), result::NoError);  // channel 10: the snare drum
+    EXPECT_GT(rms(window(synth.render(0.3), synth.rate(), 0.0, 0.3)), 1e-3) << "the drum channel is silent";
+}
+
 TEST_F(SynthRender, ProgramsSoundDifferentAndAMissingBankFallsBackToBankZero) {
     const double f0 = noteFrequency(53);
     const auto profile = [&](unsigned bank, unsigned program) {

@@ -85,11 +85,15 @@ void FluidSynthPort::load() {
 
     // FluidSynth holds its API lock for the whole load; nothing on the UI thread calls
     // into the synth until ready_ is set, so nothing there waits for it.
-    const bool loaded = fluid_synth_sfload(synth_, font->c_str(), 1) != FLUID_FAILED;
+    // Loaded without choosing presets: each channel gets its General MIDI default when it
+    // is first used (choosePresetOnFirstUse), so the samples of channels nobody plays,
+    // the drum kit above all, are never read.
+    const bool loaded = fluid_synth_sfload(synth_, font->c_str(), 0) != FLUID_FAILED;
     std::lock_guard lock(mutex_);
     loadDone_ = true;
     loadFailed_ = !loaded;
     if (loaded) {
+        choosePresetOnFirstUse(0);
         applyPending();
         ready_.store(true, std::memory_order_release);
     }
@@ -166,8 +170,17 @@ MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {
     return result::NoError;
 }
 
+void FluidSynthPort::choosePresetOnFirstUse(int channel) {
+    if (presetChosen_[static_cast<std::size_t>(channel)]) return;
+    presetChosen_[static_cast<std::size_t>(channel)] = true;
+    // Program 0 of bank 0, or of the drum bank on the drum channel (channel 10).
+    fluid_synth_program_change(synth_, channel, 0);
+}
+
 void FluidSynthPort::play(const ShortMessageBytes& m) {
+    if (m.status() >= 0xF0) return;  // system messages mean nothing to the synthesizer
     const int channel = m.status() & 0x0F;
+    choosePresetOnFirstUse(channel);
     // Results are not checked: the bytes are valid by construction, and FluidSynth's
     // only other failure, a note-off for a note that no longer sounds, is no fault.
     switch (m.status() & 0xF0) {
@@ -193,7 +206,7 @@ void FluidSynthPort::play(const ShortMessageBytes& m) {
         case 0xE0:
             fluid_synth_pitch_bend(synth_, channel, m.data1() | (m.data2() << 7));
             break;
-        default:  // system messages mean nothing to the synthesizer
+        default:  // none left: system messages returned above
             break;
     }
 }
@@ -201,6 +214,7 @@ void FluidSynthPort::play(const ShortMessageBytes& m) {
 void FluidSynthPort::keep(const ShortMessageBytes& m) {
     if (m.status() >= 0xF0) return;
     PendingChannel& channel = pending_[m.status() & 0x0F];
+    channel.used = true;
     auto release = [&](unsigned char note) {
         std::erase_if(channel.heldNotes, [note](const auto& held) { return held.first == note; });
     };
@@ -240,6 +254,8 @@ void FluidSynthPort::keep(const ShortMessageBytes& m) {
 void FluidSynthPort::applyPending() {
     for (int channel = 0; channel < static_cast<int>(pending_.size()); ++channel) {
         PendingChannel& state = pending_[static_cast<std::size_t>(channel)];
+        if (!state.used) continue;
+        choosePresetOnFirstUse(channel);
         // The bank is chosen before the program change that it qualifies.
         for (unsigned char cc : {BankSelectMsb, BankSelectLsb}) {
             if (state.controllers[cc] >= 0) fluid_synth_cc(synth_, channel, cc, state.controllers[cc]);

@@ -94,6 +94,7 @@ private:
         std::int32_t pitchBend = -1;
         std::int16_t pressure = -1;
         std::vector<std::pair<unsigned char, unsigned char>> heldNotes;  // note, velocity; in order
+        bool used = false;  // any message kept for this channel
         PendingChannel() { controllers.fill(-1); }
     };
 
@@ -103,6 +104,7 @@ private:
     void play(const ShortMessageBytes& message);
     void keep(const ShortMessageBytes& message);
     void applyPending();
+    void choosePresetOnFirstUse(int channel);
     void waitForSetUp();
     bool audioLost() const;
 
@@ -125,6 +127,9 @@ private:
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
     int actualSampleRate_ = 0;
+    // The channels whose General MIDI default preset has been chosen: the loader's until
+    // ready_, the sending thread's afterwards.
+    std::array<bool, 16> presetChosen_{};
     // Watches the server while the sound goes to JACK.
     std::shared_ptr<JackMonitor> jackMonitor_;
 
