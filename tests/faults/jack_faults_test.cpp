@@ -1,17 +1,20 @@
 // Faults met on a real JACK server (dummy driver), with jack_midi_dump as the receiving
 // program and the real system services under the real main window (offscreen): the
-// server dying under a playing demo, a port gone between the list and the choice, a
-// built-in synthesizer that cannot play, and long runs of switches between two ports.
+// server dying under a playing demo, device switches under a demo, a port gone between
+// the list and the choice, a built-in synthesizer that cannot play, and long runs of
+// switches between two ports.
 // The error presenter records each box, which counts as the box dismissed.
 #include <jack/jack.h>
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -25,6 +28,7 @@
 #include "midi/services/rtmidi_ports.h"
 #include "midi/services/system_midi_services.h"
 #include "support/test_doubles.h"
+#include "ui/choice_list.h"
 #include "ui/demo_menu.h"
 #include "ui/main_window.h"
 
@@ -134,17 +138,28 @@ QStringList zelbrinPorts() {
 
 // The demo's sleep, one JACK period long (not the score's lengths), so that the demo
 // runs in moments yet spreads its messages over the server's cycles as a real one
-// does; onSleep(n) runs after the n-th.
+// does. onSleep(n) runs at the n-th sleep, before it; it may cut that sleep to 0.
 class PacedSleeper : public zelbrin::demo::Sleeper {
 public:
     void sleep(std::int32_t) override {
         ++count;
-        std::this_thread::sleep_for(5ms);
+        skipThisSleep = false;
         if (onSleep) onSleep(count);
+        if (!skipThisSleep) std::this_thread::sleep_for(5ms);
     }
     std::function<void(int)> onSleep;
+    bool skipThisSleep = false;
     int count = 0;
 };
+
+// A click as the window system delivers it, queued for the next event pump.
+void postClick(QWidget* target, QPoint at) {
+    const QPointF local(at), global(target->mapToGlobal(at));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
 
 zelbrin::midi::SystemServicesOptions jackOnly() {
     zelbrin::midi::SystemServicesOptions options;
@@ -161,8 +176,9 @@ QStringList texts(const std::vector<std::string>& boxes) {
 
 }  // namespace
 
-// Every server here runs 256-frame periods: at 64 a loaded machine overruns them now
-// and then, and an overrun drops that cycle's MIDI at the peer.
+// Every server here is synchronous: on a loaded machine a client is late now and then,
+// and an asynchronous server would then drop that cycle's MIDI at the peer, which is no
+// fault of the program's.
 class JackFaultsTest : public QObject {
     Q_OBJECT
 
@@ -222,7 +238,7 @@ private slots:
     // lists or keys crash or stick afterwards; an exit that does not run. The server is
     // stopped as it stops when it is shut down (SIGTERM) in the middle of Polka.
     void serverDyingUnderADemoGivesABoxPerSendAndTheWindowGoesOn() {
-        DummyJackServer server(256);
+        DummyJackServer server(64, true);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
         QVERIFY(takesConnections("midi-monitor:input"));
@@ -310,11 +326,63 @@ private slots:
         exitNormally();
     }
 
+    // Fault guarded: the note-offs a demo sends just before a device switch lost with the
+    // port they went to (its notes would sound on), or any other message lost on either
+    // port. Polka switches between the two ports at every second step: each switch is
+    // clicked during a step and handled in the pump right after the next step's
+    // note-offs, with no gap between, as most of the score's steps have none.
+    void switchesInsideADemoLoseNoMessageOnEitherPort() {
+        DummyJackServer server(64, true);
+        QVERIFY2(server.ready(), server.log().c_str());
+        ChildProcess& peerA = server.startClient({"jack_midi_dump", "peer-a"}, "peer-a.log");
+        ChildProcess& peerB = server.startClient({"jack_midi_dump", "peer-b"}, "peer-b.log");
+        QVERIFY(takesConnections("peer-a:input"));
+        QVERIFY(takesConnections("peer-b:input"));
+        zelbrin::midi::SystemMidiServices services(jackOnly());
+        start(services);
+        observed->clearCalls();
+        chooseDevice("peer-a:input");
+        QListWidget* devices = listOf(*window, "List1");
+        const int rows[] = {deviceRow("peer-b:input"), deviceRow("peer-a:input")};
+
+        // Even sleeps are the steps' gaps, after their note-offs.
+        int switches = 0;
+        sleeper.onSleep = [&](int n) {
+            if (n % 4 != 0) return;
+            const int row = rows[switches++ % 2];
+            devices->scrollToItem(devices->item(row));
+            postClick(devices->viewport(), devices->visualItemRect(devices->item(row)).center());
+            sleeper.skipThisSleep = true;
+        };
+        window->mnuPolka()->trigger();
+        QCOMPARE(sleeper.count, 2 * 53);
+        QCOMPARE(observed->count(ServiceCall::Open), std::size_t(1 + switches));
+
+        // Each message as it went out, to the port of its handle.
+        std::map<zelbrin::midi::MidiOutHandle, std::uint32_t> deviceOf;
+        std::map<std::uint32_t, QStringList> expected;
+        for (const auto& call : observed->calls()) {
+            if (call.call == ServiceCall::Open) deviceOf[call.handle] = call.deviceId;
+            if (call.call == ServiceCall::ShortMsg)
+                expected[deviceOf.at(call.handle)] << dumpText(call.message);
+        }
+        QCOMPARE(expected.size(), std::size_t{2});
+        const zelbrin::ui::ListDeviceControl entries(*devices);
+        const QStringList& toA = expected[static_cast<std::uint32_t>(entries.ItemData(rows[1]))];
+        const QStringList& toB = expected[static_cast<std::uint32_t>(entries.ItemData(rows[0]))];
+        QVERIFY2(eventsDiffer(awaitEvents(peerA, toA.size()), toA).isEmpty(),
+                 qPrintable(eventsDiffer(dumpedEvents(peerA), toA) + overruns(server)));
+        QVERIFY2(eventsDiffer(awaitEvents(peerB, toB.size()), toB).isEmpty(),
+                 qPrintable(eventsDiffer(dumpedEvents(peerB), toB) + overruns(server)));
+        QVERIFY(presenter.boxes.empty());
+        exitNormally();
+    }
+
     // Faults guarded: a port that went away after the list was read giving no box, an
     // unclear one, or a client, port, thread or file of ours left behind by the failed
     // open; and a window that cannot then play on another port.
     void aPortGoneSinceTheListWasReadShowsItsCauseAndAnotherPlays() {
-        DummyJackServer server(256);
+        DummyJackServer server(64, true);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& peerA = server.startClient({"jack_midi_dump", "peer-a"}, "peer-a.log");
         ChildProcess& peerB = server.startClient({"jack_midi_dump", "peer-b"}, "peer-b.log");
@@ -375,7 +443,7 @@ private slots:
     void aSynthesizerThatCannotPlayIsReportedAndAJackPortStillPlays() {
         QFETCH(bool, noAudio);
         QFETCH(QString, cause);
-        DummyJackServer server(256);
+        DummyJackServer server(64, true);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
         QVERIFY(takesConnections("midi-monitor:input"));
@@ -426,7 +494,7 @@ private slots:
     // in a long run of program changes, and held keys that stick or lose their note-offs
     // across the switches.
     void manySwitchesBetweenTwoPortsLeaveOnePortAndLoseNothing() {
-        DummyJackServer server(256);
+        DummyJackServer server(64, true);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& peerA = server.startClient({"jack_midi_dump", "peer-a"}, "peer-a.log");
         ChildProcess& peerB = server.startClient({"jack_midi_dump", "peer-b"}, "peer-b.log");

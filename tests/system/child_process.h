@@ -132,9 +132,10 @@ private:
 // process and in children started afterwards reach it.
 class DummyJackServer {
 public:
-    // Longer periods make overruns rarer on a loaded machine; an overrun drops the
-    // MIDI of its cycle at the peer.
-    explicit DummyJackServer(int periodFrames = 64) {
+    // A late client makes an overrun, which drops the MIDI of its cycle at the peer; on a
+    // loaded machine that happens now and then. Longer periods make overruns rarer, and a
+    // synchronous server waits for late clients instead (up to its client time-out).
+    explicit DummyJackServer(int periodFrames = 64, bool synchronous = false) {
         static int serial = 0;
         name_ = "zelbrin-sys-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         dir_ = std::filesystem::temp_directory_path() / name_;
@@ -142,10 +143,11 @@ public:
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         const JackServerLock lock;
         // No realtime scheduling: CI containers often forbid it, and the tests need none.
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000",
-                                     "-p", std::to_string(periodFrames)},
-            dir_ / "jackd.log", SIGTERM);
+        std::vector<std::string> argv{"jackd", "--no-realtime", "-n", name_};
+        if (synchronous) argv.push_back("--sync");
+        for (const char* arg : {"-d", "dummy", "-r", "48000", "-p"}) argv.push_back(arg);
+        argv.push_back(std::to_string(periodFrames));
+        server_ = std::make_unique<ChildProcess>(argv, dir_ / "jackd.log", SIGTERM);
         ready_ = waitFor([] { return midi::jackServerRunning(); }, std::chrono::seconds(10));
     }
     ~DummyJackServer() {

@@ -2,6 +2,8 @@
 
 #include <jack/jack.h>
 
+#include <thread>
+
 #include "midi/services/backend_logs.h"
 
 namespace zelbrin::midi {
@@ -29,6 +31,21 @@ std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName)
     // The shutdown notice only reaches an active client.
     if (jack_activate(client) != 0) return nullptr;
     return monitor;
+}
+
+std::uint32_t JackMonitor::cycleStartFrame() const {
+    return serverGone() ? 0 : jack_last_frame_time(client_);
+}
+
+bool JackMonitor::waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
+                                std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Unsigned difference: the frame time wraps around.
+    while (static_cast<std::uint32_t>(cycleStartFrame() - startFrame) < frames) {
+        if (serverGone() || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    return true;
 }
 
 std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName) const {

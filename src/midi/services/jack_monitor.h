@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,15 @@ public:
     const std::string& clientName() const { return name_; }
     std::uint32_t bufferSize() const { return bufferSize_; }
     std::uint32_t sampleRate() const { return sampleRate_; }
+
+    // The server's frame time at the start of its current cycle: it grows by
+    // bufferSize() with each cycle. libjack keeps it in memory it shares with the
+    // server, so any thread may read it.
+    std::uint32_t cycleStartFrame() const;
+    // Waits until the server has begun a cycle at least frames after startFrame (a
+    // cycleStartFrame reading); false when the server goes or timeout passes first.
+    bool waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
+                       std::chrono::milliseconds timeout) const;
 
     // The full names of the ports connected to portName, as the server's running graph
     // has them (a connection just asked for shows here once the server applied it);

@@ -55,14 +55,17 @@ RtMidiOutPort::~RtMidiOutPort() {
     // RtMidi hands a JACK message to the peer in a later process cycle, and the peer may
     // read it one cycle after that; a port closed sooner loses it, though its send was
     // taken (a note-off just before a device switch would leave its note sounding). So
-    // the close waits until four periods have passed since the last send: nothing when
-    // that send is older, a few milliseconds right after it, at most 200 ms.
-    if (monitor_ != nullptr && sent_ && !monitor_->serverGone()) {
-        const std::uint32_t rate = std::max<std::uint32_t>(monitor_->sampleRate(), 1);
-        const auto fourPeriods =
-            std::chrono::microseconds(4'000'000 * std::uint64_t{monitor_->bufferSize()} / rate);
-        std::this_thread::sleep_until(
-            lastSend_ + std::min<std::chrono::microseconds>(fourPeriods, std::chrono::milliseconds(200)));
+    // the close waits until the server has begun the fourth cycle after the last send:
+    // nothing when that send is older, a few periods right after it, and at most half
+    // a second when the server stalls.
+    constexpr auto Bound = std::chrono::milliseconds(500);
+    if (monitor_ != nullptr && out_ != nullptr && !monitor_->serverGone()) {
+        if (sent_) monitor_->waitForFrames(lastSendFrame_, 4 * monitor_->bufferSize(), Bound);
+        // RtMidi's JACK client frees its message buffer before it closes the client, while
+        // a process callback under way may still read it (a crash). With the port closed
+        // first, a callback returns at once; two cycles later none is under way.
+        out_->closePort();
+        monitor_->waitForFrames(monitor_->cycleStartFrame(), 2 * monitor_->bufferSize(), Bound);
     }
     // RtMidi's JACK client cannot be closed once its server has shut down (libjack
     // crashes), so it is dropped unclosed, with the error record its callback may use.
@@ -75,7 +78,7 @@ RtMidiOutPort::~RtMidiOutPort() {
 MidiResult RtMidiOutPort::send(const ShortMessageBytes& message) {
     if (monitor_ != nullptr && monitor_->serverGone()) return result::ServerGone;
     errors_->failed = false;
-    lastSend_ = std::chrono::steady_clock::now();
+    if (monitor_ != nullptr) lastSendFrame_ = monitor_->cycleStartFrame();
     sent_ = true;
     out_->sendMessage(message.bytes.data(), message.size);
     return errors_->failed ? result::Error : result::NoError;

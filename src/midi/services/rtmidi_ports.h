@@ -5,7 +5,7 @@
 // thread lists, opens and sends.
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +52,8 @@ private:
     PortEntry entry_;
     std::unique_ptr<RtMidiErrorRecord> errors_;  // outlives out_, whose callback writes it
     std::unique_ptr<RtMidiOut> out_;
-    std::shared_ptr<JackMonitor> monitor_;            // JACK ports: the server they were opened on
-    std::chrono::steady_clock::time_point lastSend_;  // of the last message handed over
+    std::shared_ptr<JackMonitor> monitor_;  // JACK ports: the server they were opened on
+    std::uint32_t lastSendFrame_ = 0;       // JACK ports: the cycle of the last message handed over
     bool sent_ = false;
 };
 
