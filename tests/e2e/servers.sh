@@ -1,21 +1,32 @@
 # Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
 # own (unique names, so tests run in parallel), stopped on every way out of the script.
-# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS (default --no-realtime) for jackd.
+# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: no real-time
+# scheduling; the benches pass their own). A server without real-time scheduling drops
+# the MIDI of a cycle whose client is late, so ctest runs these tests alone.
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
 # Run the program with QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" and its output in
 # $WORK/app.log, and call check_app_log before passing.
 
 E2E_PIDS=()
-e2e_cleanup() {
-    local pid
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${E2E_PIDS[i]}
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${E2E_PIDS[@]}"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+E2E_JACKD_PID=""
+# Stops $@ with SIGTERM, waiting up to $1 tenths of a second before a SIGKILL.
+stop_pids() {
+    local tenths=$1 pid
+    shift
+    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do
+        for _ in $(seq "$tenths"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -9 "$pid" 2>/dev/null || true
     done
+}
+# The clients first, then the JACK server: a jackd that is killed instead of stopped
+# keeps its slot in jack2's table of servers for good.
+e2e_cleanup() {
+    local others=() pid
+    for pid in "${E2E_PIDS[@]}"; do [ "$pid" = "$E2E_JACKD_PID" ] || others+=("$pid"); done
+    [ ${#others[@]} -gt 0 ] && stop_pids 50 "${others[@]}"
+    [ -n "$E2E_JACKD_PID" ] && stop_pids 150 "$E2E_JACKD_PID"
+    return 0
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
@@ -53,6 +64,20 @@ wait_for() {
     return 1
 }
 
+# Frees the slots of our own test servers (zelbrin-*) that died without stopping: a
+# server started under a dead one's name and stopped cleanly gives its slot back.
+reclaim_dead_jack_slots() {
+    local name pid
+    for name in $(strings /dev/shm/jack-shm-registry 2>/dev/null | sed -n 's/^jack-[0-9]*:\(zelbrin-[^:]*\):$/\1/p'); do
+        [ "$(jack_wait -s "$name" -c 2>/dev/null)" = "running" ] && continue
+        jackd --no-realtime -n "$name" -d dummy >/dev/null 2>&1 &
+        pid=$!
+        wait_for 30 sh -c "[ \"\$(jack_wait -s '$name' -c 2>/dev/null)\" = running ]" || true
+        stop_pids 100 "$pid"
+        wait "$pid" 2>/dev/null || true
+    done
+}
+
 # jack2 keeps its servers in a table of a few slots in /dev/shm; with every slot taken
 # (by tests running beside us, or by servers that were killed, whose slots stay taken)
 # jackd refuses to start, and we wait for a slot to come free.
@@ -68,6 +93,7 @@ start_jack() {
             kill -0 "$pid" 2>/dev/null || break
             if [ "$(jack_wait -c 2>/dev/null)" = "running" ]; then
                 E2E_PIDS+=("$pid")
+                E2E_JACKD_PID=$pid
                 return 0
             fi
             sleep 0.1
@@ -75,6 +101,7 @@ start_jack() {
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         grep -q "Too many servers" "$WORK/jackd.log" || break
+        reclaim_dead_jack_slots
         sleep 1
     done
     cat "$WORK/jackd.log" >&2

@@ -293,8 +293,11 @@ private slots:
         Peer first({folder()}, fewFiles);
         QVERIFY(first.waitForLine("listening"));
         {
+            // A busy machine refuses some connections while the copy's backlog is full;
+            // keep connecting until the flood is past the limit.
             std::vector<std::unique_ptr<QLocalSocket>> flood;
-            for (int i = 0; i < 100; ++i) {
+            QDeadlineTimer floodDeadline(Timeout);
+            while (flood.size() < 100 && !floodDeadline.hasExpired()) {
                 auto socket = std::make_unique<QLocalSocket>();
                 socket->connectToServer(folder() + "/zelbrin.socket");
                 if (socket->waitForConnected(200)) flood.push_back(std::move(socket));

@@ -73,7 +73,7 @@ protected:
         return events;
     }
 
-    DummyJackServer server;
+    DummyJackServer server{64, true};  // synchronous: a late peer delays a cycle, never drops its MIDI
     SystemMidiServices services{portsOnly()};
     testing::ChildProcess* dump = nullptr;
 };
