@@ -17,6 +17,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
+#include "support/posted_click.h"
 #include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/help_label.h"
@@ -52,14 +53,7 @@ public:
     float draw = 0.0f;
 };
 
-// A click as the window system delivers it: press and release, queued for the next pump.
-void postClick(QWidget* target, QPoint at) {
-    const QPointF local(at), global(target->mapToGlobal(at));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, global,
-                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
+using zelbrin::testing::postClick;
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "midi/services/result_codes.h"
 #include "midi/services/rtmidi_ports.h"
 #include "midi/services/system_midi_services.h"
+#include "support/posted_click.h"
 #include "support/test_doubles.h"
 #include "ui/choice_list.h"
 #include "ui/demo_menu.h"
@@ -152,14 +153,7 @@ public:
     int count = 0;
 };
 
-// A click as the window system delivers it, queued for the next event pump.
-void postClick(QWidget* target, QPoint at) {
-    const QPointF local(at), global(target->mapToGlobal(at));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, global,
-                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
+using zelbrin::testing::postClick;
 
 zelbrin::midi::SystemServicesOptions jackOnly() {
     zelbrin::midi::SystemServicesOptions options;
