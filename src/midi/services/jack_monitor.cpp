@@ -60,6 +60,16 @@ std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName)
     return names;
 }
 
+std::vector<std::string> JackMonitor::midiInputPorts() const {
+    std::vector<std::string> names;
+    if (serverGone()) return names;
+    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    if (ports == nullptr) return names;
+    for (const char** name = ports; *name != nullptr; ++name) names.emplace_back(*name);
+    jack_free(static_cast<void*>(ports));
+    return names;
+}
+
 JackMonitor::~JackMonitor() {
     // libjack crashes when a client of a server that has shut down is closed, so such a
     // client is left as it is: a few kilobytes, once per server that went away.

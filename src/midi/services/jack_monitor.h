@@ -47,6 +47,10 @@ public:
     // empty for a port that does not exist.
     std::vector<std::string> connectionsOf(const std::string& portName) const;
 
+    // The full names of the MIDI input ports at the server, in the server's order (the
+    // ports RtMidi's JACK output lists); empty once the server has gone.
+    std::vector<std::string> midiInputPorts() const;
+
 private:
     JackMonitor() = default;
 

@@ -87,12 +87,18 @@ MidiResult RtMidiOutPort::send(const ShortMessageBytes& message) {
 RtMidiPorts::RtMidiPorts(std::string clientName, bool useAlsa, bool useJack)
     : clientName_(std::move(clientName)), useAlsa_(useAlsa), useJack_(useJack) {
     silenceBackendLogs();
+    if (useJack_) {
+        firstJackMonitor_ = std::async(std::launch::async, [name = clientName_ + " monitor"] {
+            return JackMonitor::connect(name);
+        });
+    }
 }
 
 RtMidiPorts::~RtMidiPorts() = default;
 
 std::shared_ptr<JackMonitor> RtMidiPorts::liveJackMonitor() {
     if (!useJack_) return nullptr;
+    if (firstJackMonitor_.valid()) jackMonitor_ = firstJackMonitor_.get();
     if (jackMonitor_ != nullptr && !jackMonitor_->serverGone()) return jackMonitor_;
     // The server died or never ran: look again, a new one may be up by now.
     jackMonitor_ = JackMonitor::connect(clientName_ + " monitor");
@@ -133,18 +139,22 @@ bool RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor, const std::st
 
 std::vector<PortEntry> RtMidiPorts::list() {
     std::vector<PortEntry> ports;
-    auto read = [&](PortSystem system) {
-        RtMidiErrorRecord errors;
-        const std::unique_ptr<RtMidiOut> lister = makeClient(system, clientName_, &errors);
-        if (lister == nullptr) return;
-        const unsigned int count = lister->getPortCount();
-        for (unsigned int i = 0; i < count; ++i) {
-            std::string name = lister->getPortName(i);
-            if (!name.empty() && !isOwnPort(name)) ports.push_back({system, std::move(name)});
-        }
+    auto add = [&](PortSystem system, std::string name) {
+        if (!name.empty() && !isOwnPort(name)) ports.push_back({system, std::move(name)});
     };
-    if (useAlsa_ && alsaSequencerAvailable()) read(PortSystem::Alsa);
-    if (liveJackMonitor() != nullptr) read(PortSystem::Jack);
+    if (useAlsa_ && alsaSequencerAvailable()) {
+        RtMidiErrorRecord errors;
+        const std::unique_ptr<RtMidiOut> lister = makeClient(PortSystem::Alsa, clientName_, &errors);
+        if (lister != nullptr) {
+            const unsigned int count = lister->getPortCount();
+            for (unsigned int i = 0; i < count; ++i) add(PortSystem::Alsa, lister->getPortName(i));
+        }
+    }
+    // JACK's ports are read through the monitor's client rather than a client opened for
+    // the listing: one JACK client fewer to open and close at every reading.
+    if (const std::shared_ptr<JackMonitor> monitor = liveJackMonitor()) {
+        for (std::string& name : monitor->midiInputPorts()) add(PortSystem::Jack, std::move(name));
+    }
     return ports;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ private:
     bool useAlsa_;
     bool useJack_;
     std::shared_ptr<JackMonitor> jackMonitor_;
+    // The first connection to the JACK server, started by the constructor so that it
+    // runs while the program builds its window; taken by the first liveJackMonitor().
+    std::future<std::shared_ptr<JackMonitor>> firstJackMonitor_;
 };
 
 // Whether the ALSA sequencer can be opened, tried without printing anything.
