@@ -6,6 +6,7 @@ endif()
 
 add_executable(demo_timing demo_timing/demo_timing.cpp)
 target_link_libraries(demo_timing PRIVATE zelbrin_system_services PkgConfig::JACK)
+target_include_directories(demo_timing PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 add_custom_target(bench_demo_timing
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/demo_timing/run.sh $<TARGET_FILE:demo_timing>

@@ -21,6 +21,7 @@
 #include "midi/midi_out.h"
 #include "midi/services/system_midi_services.h"
 #include "piano/key_view.h"
+#include "support/headless_demo.h"
 
 namespace {
 
@@ -107,23 +108,9 @@ struct Keys : piano::KeyView {
     void setKeyValue(piano::KeyIndex, int) override {}
     void focusFirstKey() override {}
 };
-struct Host : demo::DemoHost {
-    bool DemoStop() const override { return stop; }
-    void SetDemoStop(bool s) override { stop = s; }
-    void setHelpCaption(const std::string&) override {}
-    void ShowHelp() override {}
-    void setDemoMenuAvailable(bool) override {}
-    std::string instrumentListText(int) const override { return {}; }
-    bool exiting() const override { return false; }
-    bool stop = false;
-};
-struct NoPump : demo::EventPump {
-    void pumpEvents() override {}
-};
-struct NoRandom : demo::RandomSource {
-    void reseedFromClock() override {}
-    float next() override { return 0.0f; }
-};
+using HeadlessHost = zelbrin::testing::HeadlessDemoHost;
+using zelbrin::testing::NoPump;
+using zelbrin::testing::ZeroRandom;
 
 struct ScoreSum {
     std::int64_t ms = 0;
@@ -187,10 +174,10 @@ int main(int argc, char** argv) {
     midi::MIDI_CMD cmd(port);
     Keys keys;
     piano::Piano piano(keys, cmd);
-    Host host;
+    HeadlessHost host;
     demo::ThreadSleeper sleeper;
     NoPump pump;
-    NoRandom random;
+    ZeroRandom random;
     demo::DemoPlayer player(keys, piano, cmd, host, sleeper, pump, random);
 
     std::printf("%-16s %10s %10s %9s %10s %9s %9s %6s\n", "demo", "sum (s)", "wall (s)", "wall/sum", "peer (s)",

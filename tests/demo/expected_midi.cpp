@@ -8,31 +8,15 @@
 #include "demo/demo_player.h"
 #include "demo/demo_scores.h"
 #include "midi/services/recording_midi_services.h"
+#include "support/headless_demo.h"
 #include "support/test_doubles.h"
 
 namespace {
 
 using namespace zelbrin;
 
-struct SilentHost : demo::DemoHost {
-    bool DemoStop() const override { return stop; }
-    void SetDemoStop(bool s) override { stop = s; }
-    void setHelpCaption(const std::string&) override {}
-    void ShowHelp() override {}
-    void setDemoMenuAvailable(bool) override {}
-    std::string instrumentListText(int) const override { return {}; }
-    bool exiting() const override { return false; }
-    bool stop = false;
-};
 struct NoSleep : demo::Sleeper {
     void sleep(std::int32_t) override {}
-};
-struct NoPump : demo::EventPump {
-    void pumpEvents() override {}
-};
-struct NoRandom : demo::RandomSource {
-    void reseedFromClock() override {}
-    float next() override { return 0.0f; }
 };
 
 }  // namespace
@@ -55,10 +39,10 @@ int main(int argc, char** argv) {
     midi::MIDI_CMD cmd(port);
     testing::ArrayKeyView view;
     piano::Piano piano(view, cmd);
-    SilentHost host;
+    testing::HeadlessDemoHost host;
     NoSleep sleeper;
-    NoPump pump;
-    NoRandom random;
+    testing::NoPump pump;
+    testing::ZeroRandom random;
     demo::DemoPlayer player(view, piano, cmd, host, sleeper, pump, random);
     services.clearCalls();
     player.RunDemo(demo::DemoDefinitions()[static_cast<std::size_t>(chosen)]);
