@@ -23,27 +23,9 @@ E2E_PIDS+=($APP_PID)
 window=$(wait_for_window 'MIDI Zelbrin by Orvad')
 sleep 1.5
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu=$((HEIGHT - 376))
-client_x=$X
-client_y=$((Y + menu))
-
-received() {
-    awk '/^ *[0-9]+: /{ line=""; for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line ? " " : "") $i; print line }' "$WORK/dump.log"
-}
-
-# The device list holds the mapper, the synthesizer, then the ports: the entry whose
-# choice reaches the monitor is the monitor's.
-chosen=""
-for row in 2 3 4 5 6 7; do
-    xdotool mousemove $((client_x + 300)) $((client_y + 16 + 1 + 13 * row + 6)) click 1
-    if wait_for 20 sh -c "grep -q 'c0 00' '$WORK/dump.log'"; then
-        chosen=$row
-        break
-    fi
-done
-[ -n "$chosen" ] || fail "no entry of the device list reached jack_midi_dump"
-before=$(received | wc -l)
+find_client_area "$window"
+choose_dump_device
+before=$(received_messages | wc -l)
 
 xdotool key alt+d
 sleep 0.5
@@ -55,10 +37,10 @@ if [ -n "$SHOT" ]; then
 fi
 # The tune lasts 24.3 s.
 wait_for 600 sh -c "[ \$(awk '/^ *[0-9]+: /' '$WORK/dump.log' | wc -l) -ge $((before + expected_lines)) ]" ||
-    fail "the peer received $(($(received | wc -l) - before)) of $expected_lines messages"
+    fail "the peer received $(($(received_messages | wc -l) - before)) of $expected_lines messages"
 sleep 0.5
 
-received | tail -n +$((before + 1)) >"$WORK/demo.txt"
+received_messages | tail -n +$((before + 1)) >"$WORK/demo.txt"
 if ! diff -u "$WORK/expected.txt" "$WORK/demo.txt" >"$WORK/diff.txt"; then
     head -40 "$WORK/diff.txt" >&2
     fail "the peer did not receive the Polka's messages in the score's order"
@@ -68,4 +50,4 @@ xdotool key alt+x
 wait_for 50 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
 wait "$APP_PID" || fail "the program ended with status $?"
 check_app_log
-echo "PASS: device row $chosen; $(grep -c ' 7f$' "$WORK/demo.txt") note-ons, $(grep -c '^90 .. 00$' "$WORK/demo.txt") note-offs"
+echo "PASS: device row $CHOSEN_ROW; $(grep -c ' 7f$' "$WORK/demo.txt") note-ons, $(grep -c '^90 .. 00$' "$WORK/demo.txt") note-offs"

@@ -26,32 +26,13 @@ if xdotool search --onlyvisible --name '^Zelbrin$' >/dev/null 2>&1; then
     fail "start-up showed a message box"
 fi
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The client area is 776 x 376 below the menu bar; List1 is at (224, 16) in it and its
-# entries are 13 pixels apart after a 1-pixel frame.
-menu=$((HEIGHT - 376))
-[ "$WIDTH" -eq 776 ] && [ "$menu" -gt 0 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
-client_x=$X
-client_y=$((Y + menu))
-
-dump_lines() { grep -cE '^ *[0-9]+: ' "$WORK/dump.log" || true; }
-
-# The entries are the mapper, the synthesizer, then the ports as listed: pick the entry
-# that makes the monitor receive the program change.
-chosen=""
-for row in 2 3 4 5 6 7; do
-    xdotool mousemove $((client_x + 300)) $((client_y + 16 + 1 + 13 * row + 6)) click 1
-    if wait_for 20 sh -c "grep -q 'c0 00' '$WORK/dump.log'"; then
-        chosen=$row
-        break
-    fi
-done
-[ -n "$chosen" ] || fail "no entry of the device list reached jack_midi_dump"
+find_client_area "$window"
+choose_dump_device
 
 xdotool key q
 wait_for 20 sh -c "grep -q '90 35 00' '$WORK/dump.log'" || fail "Q did not sound and end"
 # Key 31 ("["): white key at x 584..617, below the reach of any black key.
-xdotool mousemove $((client_x + 600)) $((client_y + 64 + 120)) click 1
+xdotool mousemove $((CLIENT_X + 600)) $((CLIENT_Y + 64 + 120)) click 1
 wait_for 20 sh -c "grep -q '90 54 00' '$WORK/dump.log'" || fail "key 31 did not sound and end"
 sleep 0.3
 
@@ -59,7 +40,7 @@ if [ -n "$SHOT" ]; then
     import -window root "$SHOT"
 fi
 
-received=$(awk '/^ *[0-9]+: /{ line=""; for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line ? " " : "") $i; print line }' "$WORK/dump.log")
+received=$(received_messages)
 expected=$'b0 00 00\nc0 00\n90 35 7f\n90 35 00\n90 54 7f\n90 54 00'
 if [ "$received" != "$expected" ]; then
     echo "received:" >&2
@@ -72,4 +53,4 @@ xdotool key alt+x
 wait_for 50 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
 wait "$APP_PID" || fail "the program ended with status $?"
 check_app_log
-echo "PASS: device row $chosen; received: $(echo "$received" | tr '\n' '|')"
+echo "PASS: device row $CHOSEN_ROW; received: $(echo "$received" | tr '\n' '|')"

@@ -149,3 +149,34 @@ wait_for_window() {
     done
     fail "no window \"$1\" within 30 s"
 }
+
+# Sets CLIENT_X and CLIENT_Y, the screen place of the main window's client area (776 x
+# 376 below the menu bar), from the window id $1; fails on another size.
+find_client_area() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local menu=$((HEIGHT - 376))
+    [ "$WIDTH" -eq 776 ] && [ "$menu" -gt 0 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
+    CLIENT_X=$X
+    CLIENT_Y=$((Y + menu))
+}
+
+# The MIDI messages jack_midi_dump received so far, one a line: "90 35 7f".
+received_messages() {
+    awk '/^ *[0-9]+: /{ line=""; for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line ? " " : "") $i; print line }' "$WORK/dump.log"
+}
+
+# Clicks the device list's entries after the mapper and the synthesizer until one makes
+# jack_midi_dump receive start-up's program change; sets CHOSEN_ROW to it. List1 is at
+# (224, 16) in the client area, its entries 13 pixels apart after a 1-pixel frame.
+choose_dump_device() {
+    local row
+    CHOSEN_ROW=""
+    for row in 2 3 4 5 6 7; do
+        xdotool mousemove $((CLIENT_X + 300)) $((CLIENT_Y + 16 + 1 + 13 * row + 6)) click 1
+        if wait_for 20 sh -c "grep -q 'c0 00' '$WORK/dump.log'"; then
+            CHOSEN_ROW=$row
+            return 0
+        fi
+    done
+    fail "no entry of the device list reached jack_midi_dump"
+}
