@@ -15,6 +15,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
+#include "support/headless_demo.h"
 #include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/app_icon.h"
@@ -52,17 +53,7 @@ std::vector<std::uint32_t> sentWords(const RecordingMidiServices& services) {
     return words;
 }
 
-// Runs onSleep(n) at the demo's n-th sleep (1-based) instead of sleeping: what a user does
-// while a demo plays happens there, inside the demo's Click handler.
-class ScriptedSleeper : public zelbrin::demo::Sleeper {
-public:
-    void sleep(std::int32_t) override {
-        ++count;
-        if (onSleep) onSleep(count);
-    }
-    std::function<void(int)> onSleep;
-    int count = 0;
-};
+using zelbrin::testing::ScriptedSleeper;
 
 }  // namespace
 

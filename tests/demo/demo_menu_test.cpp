@@ -17,6 +17,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
+#include "support/headless_demo.h"
 #include "support/posted_click.h"
 #include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
@@ -35,16 +36,7 @@ QString bytes(std::uint32_t word) {
     return QString::asprintf("%02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
 }
 
-// Runs onSleep(n) at the n-th sleep (1-based) instead of sleeping.
-class ScriptedSleeper : public zelbrin::demo::Sleeper {
-public:
-    void sleep(std::int32_t) override {
-        ++count;
-        if (onSleep) onSleep(count);
-    }
-    std::function<void(int)> onSleep;
-    int count = 0;
-};
+using zelbrin::testing::ScriptedSleeper;
 
 class FixedRandom : public zelbrin::demo::RandomSource {
 public:

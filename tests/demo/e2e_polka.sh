@@ -17,13 +17,10 @@ start_servers
 
 start_dump
 
-QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$APP" >"$WORK/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
-window=$(wait_for_window 'MIDI Zelbrin by Orvad')
+start_app "$APP"
 sleep 1.5
 
-find_client_area "$window"
+find_client_area "$WINDOW"
 choose_dump_device
 before=$(received_messages | wc -l)
 

@@ -14,10 +14,7 @@ start_servers
 
 start_dump
 
-QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$APP" >"$WORK/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
-window=$(wait_for_window 'MIDI Zelbrin by Orvad')
+start_app "$APP"
 # The window is mapped before the synthesizer has its audio; give an error box the
 # chance to appear before looking for one.
 sleep 1.5
@@ -26,7 +23,7 @@ if xdotool search --onlyvisible --name '^Zelbrin$' >/dev/null 2>&1; then
     fail "start-up showed a message box"
 fi
 
-find_client_area "$window"
+find_client_area "$WINDOW"
 choose_dump_device
 
 xdotool key q

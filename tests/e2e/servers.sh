@@ -4,8 +4,8 @@
 # scheduling; the benches pass their own). A server without real-time scheduling drops
 # the MIDI of a cycle whose client is late, so ctest runs these tests alone.
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
-# Run the program with QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" and its output in
-# $WORK/app.log, and call check_app_log before passing.
+# Start the program with start_app (its output goes to $WORK/app.log) and call
+# check_app_log before passing.
 
 E2E_PIDS=()
 E2E_JACKD_PID=""
@@ -179,4 +179,13 @@ choose_dump_device() {
         fi
     done
     fail "no entry of the device list reached jack_midi_dump"
+}
+
+# Starts the program $1 with its output, each Qt message tagged with its type, in
+# $WORK/app.log; sets APP_PID and WINDOW (the main window's id, once it shows).
+start_app() {
+    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$1" >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    E2E_PIDS+=("$APP_PID")
+    WINDOW=$(wait_for_window 'MIDI Zelbrin by Orvad')
 }

@@ -1,7 +1,10 @@
-// Stand-ins that let a demo run with no window: a host that only keeps the stop flag, an
-// event pump with nothing to pump and a random source that always draws 0.
+// Stand-ins for the demo's seams: a host that only keeps the stop flag, an event pump with
+// nothing to pump, a random source that always draws 0, and a sleep that runs a test's
+// script instead of sleeping.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "demo/demo_seams.h"
@@ -26,6 +29,18 @@ struct NoPump : demo::EventPump {
 struct ZeroRandom : demo::RandomSource {
     void reseedFromClock() override {}
     float next() override { return 0.0f; }
+};
+
+// Runs onSleep(n) at the demo's n-th sleep (1-based) instead of sleeping: what a user does
+// while a demo plays happens there, inside the demo's Click handler.
+class ScriptedSleeper : public demo::Sleeper {
+public:
+    void sleep(std::int32_t) override {
+        ++count;
+        if (onSleep) onSleep(count);
+    }
+    std::function<void(int)> onSleep;
+    int count = 0;
 };
 
 }  // namespace zelbrin::testing
