@@ -11,7 +11,7 @@ ZELBRIN_PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
+  xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev libxcb-xkb-dev fonts-dejavu-core
   desktop-file-utils appstream
   mingw-w64 wine64
 )

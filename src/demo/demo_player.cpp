@@ -11,15 +11,30 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
     host_.SetDemoStop(false);
     host_.setDemoMenuAvailable(false);
     piano_.SetDemoPlaying(true);
+    // The demo paces its own sends: its first failed send ends it, rather than every
+    // later one bringing up a box of its own.
+    midi::MIDI_OUT& port = cmd_.port();
+    port.BeginPacedRun();
     if (!demo.randomProgram) instrument_ = demo.startingProgram;
     cmd_.ProgramChange(Channel, Bank, instrument_);
 
     for (const ScoreOp& op : demo.score) {
+        // The exit ran inside one of the step's pumps or boxes: the window is going, so
+        // nothing further may be sent (no run-through program change) or shown.
+        if (host_.exiting()) {
+            port.EndPacedRun();
+            return;
+        }
+        // A failed send stops the demo as the help label's click does, but the rest of
+        // the score is not run through: nothing more goes to a device that has failed.
+        if (port.PacedRunFailed()) {
+            requestStop();
+            break;
+        }
         run(op, tempo);
-        // The exit ran inside one of the step's pumps: the window is going, so nothing
-        // further may be sent (no run-through program change) or shown.
-        if (host_.exiting()) return;
     }
+    port.EndPacedRun();
+    if (host_.exiting()) return;
 
     piano_.SetDemoPlaying(false);
     host_.setDemoMenuAvailable(true);

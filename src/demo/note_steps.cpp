@@ -14,16 +14,24 @@ void NoteSteps::playStep(std::span<const piano::KeyIndex> keys) {
     for (piano::KeyIndex k : keys) view_.setKeyValue(k, 1);
     // The keys show pressed before they sound.
     pump_.pumpEvents();
-    if (host_.exiting()) return;
-    for (piano::KeyIndex k : keys) cmd_.NoteOn(Channel, noteOf(k), Velocity);
+    if (halted()) return;
+    for (piano::KeyIndex k : keys) {
+        cmd_.NoteOn(Channel, noteOf(k), Velocity);
+        // A box of a failed send may have held the exit, or the send ended the demo.
+        if (halted()) return;
+    }
     sleeper_.sleep(noteLength_);
+    if (halted()) return;
 
     for (piano::KeyIndex k : keys) view_.setKeyValue(k, 0);
     pump_.pumpEvents();
-    if (host_.exiting()) return;
+    if (halted()) return;
     // A device switched inside that pump gets these note-offs: the step keeps no record
-    // of where its note-ons went.
-    for (piano::KeyIndex k : keys) cmd_.NoteOff(Channel, noteOf(k));
+    // of where its note-ons went (the port turns off what sounded on the old one).
+    for (piano::KeyIndex k : keys) {
+        cmd_.NoteOff(Channel, noteOf(k));
+        if (halted()) return;
+    }
     sleeper_.sleep(noteGap_);
 }
 

@@ -27,12 +27,17 @@ public:
     void PlayChord3(piano::KeyIndex k1, piano::KeyIndex k2, piano::KeyIndex k3) { playStep({k1, k2, k3}); }
 
     // The one step behind the three. The host's DemoStop is read once, at entry: a stop
-    // handled in one of the step's own pumps lets it finish in full. When the host reports
-    // the exit after a pump, the step returns at once without another send or sleep.
+    // handled in one of the step's own pumps lets it finish in full. When the step is
+    // halted (the host's exit, or a failed send of the demo's run, see halted()) after a
+    // pump, a send or a sleep, it returns at once without another send or sleep.
     void playStep(std::span<const piano::KeyIndex> keys);
     void playStep(std::initializer_list<piano::KeyIndex> keys) {
         playStep(std::span(keys.begin(), keys.size()));
     }
+
+    // The exit has begun or a send of the demo's paced run has failed: nothing more may
+    // be sent or slept.
+    bool halted() const { return host_.exiting() || cmd_.port().PacedRunFailed(); }
 
     // Milliseconds; a gap never set is 0.
     std::int32_t NoteLength() const { return noteLength_; }

@@ -20,6 +20,8 @@ public:
     // is sent even when the bank select was refused.
     void ProgramChange(std::int16_t channel, std::int16_t bank, std::int16_t program);
 
+    MIDI_OUT& port() const { return port_; }
+
 private:
     MIDI_OUT& port_;
 };

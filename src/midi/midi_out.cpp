@@ -11,6 +11,12 @@ namespace {
 // Device ids reach the services widened with their sign: -1 becomes the all-ones mapper id.
 std::uint32_t widenDeviceId(std::int32_t deviceId) { return static_cast<std::uint32_t>(deviceId); }
 
+constexpr std::uint32_t NoteOffStatus = 0x80;
+constexpr std::uint32_t NoteOnStatus = 0x90;
+constexpr std::uint32_t ControlChangeStatus = 0xB0;
+constexpr std::uint32_t AllSoundOff = 120;
+constexpr std::uint32_t AllNotesOff = 123;
+
 }  // namespace
 
 MIDI_OUT::MIDI_OUT(MidiServices& services, ErrorPresenter& presenter)
@@ -25,6 +31,7 @@ bool MIDI_OUT::reportFailure(MidiResult result) {
 
 bool MIDI_OUT::OpenMidiOut(DeviceId deviceId) {
     CloseMidiOut();
+    if (shutDown_) return false;
     MidiOutHandle handle = 0;
     const MidiResult result = services_.open(&handle, widenDeviceId(deviceId));
     // A failed open never leaves a handle behind, whatever the services wrote.
@@ -35,13 +42,64 @@ bool MIDI_OUT::OpenMidiOut(DeviceId deviceId) {
 
 void MIDI_OUT::CloseMidiOut() {
     if (hMidiOut_ == 0) return;
+    const bool gone = lastSendFailed_;
+    if (!gone) silenceSoundingNotes();
     const MidiOutHandle handle = hMidiOut_;
     // Dropped before the box shows, so nothing run during the box can use a dead handle.
     hMidiOut_ = 0;
-    reportFailure(services_.close(handle));
+    sounding_ = {};
+    lastSendFailed_ = false;
+    const MidiResult closed = services_.close(handle);
+    if (!gone) reportFailure(closed);
+}
+
+void MIDI_OUT::ShutDown() {
+    CloseMidiOut();
+    shutDown_ = true;
+}
+
+void MIDI_OUT::BeginPacedRun() {
+    pacedRun_ = true;
+    pacedRunFailed_ = false;
+}
+
+void MIDI_OUT::EndPacedRun() {
+    pacedRun_ = false;
+    pacedRunFailed_ = false;
+}
+
+bool MIDI_OUT::isSounding(int channel, int note) const {
+    return sounding_.at(static_cast<std::size_t>(channel)).test(static_cast<std::size_t>(note));
+}
+
+void MIDI_OUT::silenceSoundingNotes() {
+    for (std::uint32_t channel = 0; channel < sounding_.size(); ++channel) {
+        for (std::uint32_t note = 0; note < 128; ++note) {
+            if (!sounding_[channel].test(note)) continue;
+            // The device is being let go: a refusal here only means it has gone, which
+            // its close will tell if it matters, so no box and no further note-offs.
+            if (services_.shortMsg(hMidiOut_, (NoteOnStatus | channel) | note << 8) != 0) return;
+        }
+    }
+}
+
+void MIDI_OUT::recordSent(std::uint32_t word) {
+    const std::uint32_t kind = word & 0xF0;
+    const std::uint32_t channel = word & 0x0F;
+    const std::uint32_t data1 = (word >> 8) & 0x7F;
+    const std::uint32_t data2 = (word >> 16) & 0x7F;
+    if ((word & 0xFF) >= 0xF0) return;
+    if (kind == NoteOnStatus && data2 != 0) {
+        sounding_[channel].set(data1);
+    } else if (kind == NoteOnStatus || kind == NoteOffStatus) {
+        sounding_[channel].reset(data1);
+    } else if (kind == ControlChangeStatus && (data1 == AllSoundOff || data1 == AllNotesOff)) {
+        sounding_[channel].reset();
+    }
 }
 
 void MIDI_OUT::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t data2) {
+    if (shutDown_ || PacedRunFailed()) return;
     const std::optional<std::int32_t> word = PackShortMsg(data2, data1, status);
     if (!word) {
         presenter_.present("MIDI message not sent: status " + std::to_string(status) + ", data " +
@@ -49,7 +107,16 @@ void MIDI_OUT::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_
                            " do not fit a MIDI short message.");
         return;
     }
-    reportFailure(services_.shortMsg(hMidiOut_, static_cast<std::uint32_t>(*word)));
+    const auto message = static_cast<std::uint32_t>(*word);
+    const MidiResult sent = services_.shortMsg(hMidiOut_, message);
+    lastSendFailed_ = sent != 0;
+    if (sent == 0) {
+        recordSent(message);
+        return;
+    }
+    // Marked before the box: what runs while it shows already finds the run ended.
+    if (pacedRun_) pacedRunFailed_ = true;
+    reportFailure(sent);
 }
 
 std::optional<std::int32_t> MIDI_OUT::PackShortMsg(std::int16_t data2, std::int16_t data1,

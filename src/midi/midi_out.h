@@ -1,9 +1,12 @@
 // MIDI_OUT: owns the one open output device (hMidiOut), packs and sends short messages,
 // shows every service failure in one message box, and fills the device list.
 // It never reports a failure to its caller: after the box, the operation goes on as if
-// the call had succeeded.
+// the call had succeeded. It keeps the notes it has sounding on the open device, so that
+// closing the device leaves none of them on.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
@@ -25,8 +28,24 @@ public:
     bool OpenMidiOut(DeviceId deviceId);
 
     // Closes the open device; does nothing at all when none is open. hMidiOut is 0
-    // afterwards, also when the close failed. Nothing is sent before the close.
+    // afterwards, also when the close failed. First each note sounding on the device
+    // (a note-on sent to it and no note-off since) gets its note-off, 0x90 note 0. A
+    // device whose last send failed has gone: it gets no note-off, and a failing close
+    // of it shows no box.
     void CloseMidiOut();
+
+    // The program's end: closes the device as CloseMidiOut does, then drops every later
+    // open and send unsent and unshown, since nothing may sound or show once the windows
+    // are going.
+    void ShutDown();
+    bool isShutDown() const { return shutDown_; }
+
+    // A run of sends paced by the machine rather than by the user (a demo): the first
+    // failed send of the run shows its box as any other; every send after it is dropped
+    // unsent and unshown until EndPacedRun, and PacedRunFailed tells the run to end.
+    void BeginPacedRun();
+    void EndPacedRun();
+    bool PacedRunFailed() const { return pacedRun_ && pacedRunFailed_; }
 
     // Packs and sends one message to whatever is open, handle 0 included (the services
     // refuse it and the refusal is shown). A message that cannot be packed is not sent;
@@ -47,13 +66,23 @@ public:
 
     MidiOutHandle hMidiOut() const { return hMidiOut_; }
 
+    // Whether that note of that channel (0..15, 0..127) sounds on the open device.
+    bool isSounding(int channel, int note) const;
+
 private:
     // Shows a box for a failed service result; true when result was a failure.
     bool reportFailure(MidiResult result);
+    void recordSent(std::uint32_t word);
+    void silenceSoundingNotes();
 
     MidiServices& services_;
     ErrorPresenter& presenter_;
     MidiOutHandle hMidiOut_ = 0;
+    std::array<std::bitset<128>, 16> sounding_{};
+    bool lastSendFailed_ = false;
+    bool shutDown_ = false;
+    bool pacedRun_ = false;
+    bool pacedRunFailed_ = false;
 };
 
 }  // namespace zelbrin::midi

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
+#include <thread>
 
 #include "ui/main_window.h"
 
@@ -31,5 +34,16 @@ std::string WindowDemoHost::instrumentListText(int index) const {
 bool WindowDemoHost::exiting() const { return window_.exiting(); }
 
 void QtEventPump::pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void HeldInputSleeper::sleep(std::int32_t ms) {
+    if (ms <= 0) {
+        std::this_thread::yield();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    // The user's input stays queued, in order, for the next full pump.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace zelbrin::ui

@@ -6,7 +6,6 @@
 
 #include "demo/clock_random_source.h"
 #include "demo/demo_player.h"
-#include "demo/thread_sleeper.h"
 #include "ui/demo_host_qt.h"
 
 namespace zelbrin::ui {
@@ -22,7 +21,7 @@ public:
     demo::DemoPlayer& player() { return player_; }
     // Test seams: the sleep and the random source the demos use from now on (nullptr: the
     // real ones). Each must outlive its use.
-    void useSleeper(demo::Sleeper* sleeper) { sleeper_.target = sleeper ? sleeper : &threadSleeper_; }
+    void useSleeper(demo::Sleeper* sleeper) { sleeper_.target = sleeper ? sleeper : &heldInputSleeper_; }
     void useRandomSource(demo::RandomSource* random) { random_.target = random ? random : &clockRandom_; }
 
 private:
@@ -38,7 +37,7 @@ private:
 
     WindowDemoHost host_;
     QtEventPump pump_;
-    demo::ThreadSleeper threadSleeper_;
+    HeldInputSleeper heldInputSleeper_;
     demo::ClockRandomSource clockRandom_;
     SleeperSwitch sleeper_;
     RandomSwitch random_;

@@ -98,4 +98,11 @@ std::int16_t KeyCodeTracker::release(const KeyEventData& key) {
     return code;
 }
 
+std::vector<std::int16_t> KeyCodeTracker::releaseAll() {
+    std::vector<std::int16_t> codes;
+    for (const auto& [id, code] : held_) codes.push_back(code);
+    held_.clear();
+    return codes;
+}
+
 }  // namespace zelbrin::ui

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace zelbrin::ui {
 
@@ -41,6 +42,9 @@ public:
     std::int16_t press(const KeyEventData& key);
     // The code of the key's press; a release without a press resolves afresh.
     std::int16_t release(const KeyEventData& key);
+    // The codes of every key pressed and not released, in no set order; forgets them.
+    // For a window that loses the keyboard, which then never sees their releases.
+    std::vector<std::int16_t> releaseAll();
 
 private:
     static std::int64_t physicalId(const KeyEventData& key);

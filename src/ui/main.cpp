@@ -1,8 +1,9 @@
 // The program: chooses the platform's MIDI services (Windows' own multimedia services
 // there, the system services elsewhere), runs the main window's start-up and the event
-// loop, and ends when the window's exit says so. On POSIX systems SIGTERM and SIGHUP
-// (the session ending) take the same exit as the close box; on Windows the session's
-// end closes the window, which takes that exit anyway.
+// loop, and ends when the window's exit says so. On POSIX systems SIGTERM, SIGHUP (the
+// session ending) and SIGINT (Ctrl+C in a terminal) take the same exit as the close box,
+// so the device is closed and no note is left sounding; on Windows the session's end
+// closes the window, which takes that exit anyway.
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -20,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 #include "zelbrin/app_id.h"
@@ -58,8 +60,7 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 }
 #endif
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     // Wayland matches the windows to the installed .desktop entry, and so to the icon, by this name.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(zelbrin::AppId));
     QApplication::setQuitOnLastWindowClosed(false);
+    zelbrin::ui::useDetectableAutoRepeat();
 
     zelbrin::ui::MessageBoxPresenter presenter;
     zelbrin::ui::MainWindow window(*services, presenter,

@@ -188,7 +188,9 @@ void MainWindow::buildMenus() {
 
 void MainWindow::startUp() {
     initialize();
+    if (exiting_) return;
     load();
+    if (exiting_) return;
     show();
     List1_->setFocus(Qt::OtherFocusReason);
 }
@@ -199,7 +201,8 @@ void MainWindow::initialize() {
         connect(channel_.get(), &InstanceChannel::closeRequested, this, &MainWindow::close);
         if (!channel_->claim()) {
             presenter_.present(HandoverMessage);
-            channel_->handOver();
+            // Asked to end inside the box: the running copy stays.
+            if (!exiting_) channel_->handOver();
         }
     }
     ShowHelp();
@@ -281,6 +284,17 @@ void MainWindow::onKeyUp(QKeyEvent* event) {
     piano_.KeyUp(keyCodes_.release(keyEventData(event)));
 }
 
+void MainWindow::releaseHeldComputerKeys() {
+    // Each as its own key-up, so the piano's rules (and the demo lock) apply as for a
+    // real release.
+    for (const std::int16_t code : keyCodes_.releaseAll()) piano_.KeyUp(code);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) releaseHeldComputerKeys();
+    QMainWindow::changeEvent(event);
+}
+
 int MainWindow::keyValue(piano::KeyIndex k) const {
     return key_[static_cast<std::size_t>(k)]->isChecked() ? 1 : 0;
 }
@@ -307,13 +321,15 @@ void MainWindow::onDemoMenuOpened() {
 }
 
 void MainWindow::onExitClick() {
-    // Steps 1 and 2 may run twice (hiding the window can raise another close request);
-    // the program still ends once.
+    // The stop and the close may run twice (hiding the window can raise another close
+    // request); the program still ends once.
     const bool again = exiting_;
     exiting_ = true;
     demoStop_ = true;
     piano_.SetDemoPlaying(false);
-    port_.CloseMidiOut();
+    // Whatever was interrupted to get here (a demo step, a start-up box) may go on for a
+    // moment before it sees the exit: from now on it can neither sound nor show.
+    port_.ShutDown();
     if (again) return;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this) window->hide();

@@ -40,7 +40,8 @@ public:
     ~MainWindow() override;
 
     // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
-    // List1. Call once.
+    // List1. Call once. An exit requested inside one of start-up's boxes ends start-up
+    // there: nothing more is opened or sent, and the window is not shown.
     void startUp();
 
     // The default help text in lblHelp.
@@ -92,6 +93,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Losing the keyboard (another window, a message box) releases the held computer keys.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildWindow();
@@ -103,6 +106,7 @@ private:
     void onSoundListClick();
     void onKeyDown(QKeyEvent* event);
     void onKeyUp(QKeyEvent* event);
+    void releaseHeldComputerKeys();
 
     ErrorPresenter& presenter_;
     midi::MIDI_OUT port_;

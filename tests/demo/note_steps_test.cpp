@@ -113,7 +113,8 @@ TEST_P(StopInsideAStep, FinishesTheCurrentStepAndSkipsTheNext) {
 INSTANTIATE_TEST_SUITE_P(FirstOrSecondPump, StopInsideAStep, ::testing::Values(1, 2));
 
 // The program's exit runs inside a pump and closes the device: the step must not send
-// to the closed device (each send would raise an error box) nor sleep any more.
+// to the closed device (each send would raise an error box) nor sleep any more. The
+// close itself turns off the note that sounds.
 class ExitInsideAStep : public StepTimeline, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ExitInsideAStep, SendsAndSleepsNothingMore) {
@@ -121,7 +122,7 @@ TEST_P(ExitInsideAStep, SendsAndSleepsNothingMore) {
     pump.onPump = [&](int n) {
         if (n != exitInPump) return;
         host.demoStop = true;
-        port.CloseMidiOut();
+        port.ShutDown();
         host.exitingNow = true;
     };
     steps.SetNoteLength(300);
@@ -129,7 +130,7 @@ TEST_P(ExitInsideAStep, SendsAndSleepsNothingMore) {
     steps.PlayNote(11);
     const Timeline expected = exitInPump == 1
                                   ? Timeline{"light 9", "pump"}
-                                  : Timeline{"light 9", "pump", "on 62", "sleep 300", "unlight 9", "pump"};
+                                  : Timeline{"light 9", "pump", "on 62", "sleep 300", "unlight 9", "pump", "off 62"};
     EXPECT_EQ(timeline, expected);
     EXPECT_THAT(presenter.boxes, IsEmpty());
 }

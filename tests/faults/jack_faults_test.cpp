@@ -227,11 +227,13 @@ private slots:
         sleeper = PacedSleeper();
     }
 
-    // Faults guarded: a demo that stops, hangs or crashes when the server of its port
-    // dies under it; a failing send with no box, or with more than one; a window whose
-    // lists or keys crash or stick afterwards; an exit that does not run. The server is
-    // stopped as it stops when it is shut down (SIGTERM) in the middle of Polka.
-    void serverDyingUnderADemoGivesABoxPerSendAndTheWindowGoesOn() {
+    // Faults guarded: a demo that hangs or crashes when the server of its port dies under
+    // it, or that floods the user with a box for each of its later sends (the close box
+    // and the help label unanswered meanwhile); a failing send with no box; anything sent
+    // to the dead port after its first refusal; a window whose lists or keys crash or
+    // stick afterwards; an exit that does not run. The server is stopped as it stops
+    // when it is shut down (SIGTERM) in the middle of Polka.
+    void serverDyingUnderADemoEndsItWithOneBoxAndTheWindowGoesOn() {
         DummyJackServer server(64, true);
         QVERIFY2(server.ready(), server.log().c_str());
         ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
@@ -260,14 +262,14 @@ private slots:
         const auto played = std::chrono::steady_clock::now() - started;
         QVERIFY(watcherHeard);
 
-        // Played to its end, every step, and put back as after any demo.
-        QCOMPARE(sleeper.count, 2 * 53);
+        // Ended at the first refused send, and put back as after any demo.
+        QVERIFY2(sleeper.count < 2 * 53, qPrintable(QString::number(sleeper.count)));
         QVERIFY(!window->piano().DemoPlaying());
         QVERIFY(window->mnuDemo()->menuAction()->isVisible());
         QVERIFY(window->mnuDemo()->menuAction()->isEnabled());
         QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
         QCOMPARE(keysShownPressed(*window), 0);
-        QVERIFY(played < 10s);
+        QVERIFY(played < 5s);
 
         // Before the kill everything went through and reached the peer.
         const std::vector<zelbrin::midi::RecordedCall> calls = observed->calls();
@@ -277,22 +279,17 @@ private slots:
             beforeKill << dumpText(calls[i].message);
         }
         QCOMPARE(dumpedEvents(dump), QStringList({"b0 00 00", "c0 00"}) + beforeKill);
-        // From the first refusal on, every send is refused, each with its own box.
-        const auto firstRefused =
-            std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.result != 0; });
-        QVERIFY(firstRefused != calls.end());
-        QVERIFY(firstRefused - calls.begin() >= static_cast<std::ptrdiff_t>(callsBeforeKill));
+        // The first refusal is the demo's last send, and its one box.
+        QVERIFY(!calls.empty());
+        QCOMPARE(calls.back().call, ServiceCall::ShortMsg);
+        QCOMPARE(calls.back().result, result::ServerGone);
+        QCOMPARE(observed->failures().size(), std::size_t{1});
         const std::string gone = observed->errorText(result::ServerGone);
-        for (auto call = firstRefused; call != calls.end(); ++call)
-            QCOMPARE(call->result, result::ServerGone);
-        QCOMPARE(presenter.boxes,
-                 std::vector<std::string>(static_cast<std::size_t>(calls.end() - firstRefused), gone));
-        qInfo(
-            "Polka with the server killed at step 11: %lld ms, %zu sends taken after the kill, %zu refused, "
-            "each with its box",
-            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
-            static_cast<std::size_t>(firstRefused - calls.begin()) - callsBeforeKill,
-            static_cast<std::size_t>(calls.end() - firstRefused));
+        QCOMPARE(presenter.boxes, std::vector<std::string>{gone});
+        qInfo("Polka with the server killed at step 11: ended after %lld ms, %zu sends taken after the kill, "
+              "1 refused, 1 box",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
+              calls.size() - 1 - callsBeforeKill);
 
         // The dead port once more: its cause, then the program change refused with no device.
         presenter.boxes.clear();
@@ -485,8 +482,8 @@ private slots:
     // Faults guarded: a JACK client or port left behind by one of many switches (the
     // real services' open ports, seen at the server), threads or files that grow with
     // them, a message sent just before a switch lost with the port it went to, one lost
-    // in a long run of program changes, and held keys that stick or lose their note-offs
-    // across the switches.
+    // in a long run of program changes, and held keys whose notes go on sounding on the
+    // port they were started on once it is switched away from, or that stick.
     void manySwitchesBetweenTwoPortsLeaveOnePortAndLoseNothing() {
         DummyJackServer server(64, true);
         QVERIFY2(server.ready(), server.log().c_str());
@@ -506,6 +503,7 @@ private slots:
         const Qt::Key held[] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E};  // notes 53, 55, 57
         for (Qt::Key k : held) QTest::keyPress(keyOf(*window, 0), k);
         QStringList expectedA{"b0 00 00", "c0 00", "90 35 7f", "90 37 7f", "90 39 7f"};
+        const QStringList heldOff{"90 35 00", "90 37 00", "90 39 00"};
         QStringList expectedB;
 
         constexpr int Switches = 200;
@@ -520,6 +518,8 @@ private slots:
             const QString program = QStringLiteral("c0 %1").arg(i % 128, 2, 16, QLatin1Char('0'));
             clickRow(sounds, i % 128);
             (toB ? expectedA : expectedB) << "b0 00 00" << program;
+            // The held notes sound on A alone, so the first switch away turns them off there.
+            if (i == 1) expectedA << heldOff;
             clickRow(devices, toB ? rowB : rowA);
             (toB ? expectedB : expectedA) << "b0 00 00" << program;
             if (i == WarmUp) {
@@ -544,9 +544,7 @@ private slots:
 
         for (Qt::Key k : held) QTest::keyRelease(keyOf(*window, 0), k);
         QCOMPARE(keysShownPressed(*window), 0);
-        expectedA << "90 35 00"
-                  << "90 37 00"
-                  << "90 39 00";
+        expectedA << heldOff;
         QVERIFY2(eventsDiffer(awaitEvents(peerB, expectedB.size()), expectedB).isEmpty(),
                  qPrintable(eventsDiffer(dumpedEvents(peerB), expectedB) + overruns(server)));
         QVERIFY2(eventsDiffer(awaitEvents(peerA, expectedA.size()), expectedA).isEmpty(),

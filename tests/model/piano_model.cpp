@@ -89,6 +89,7 @@ void PianoModel::releaseKey(int k) {
 }
 
 void PianoModel::send(int status, int data1, int data2) {
+    if (status == 0x90) sounding_.set(static_cast<std::size_t>(data1), data2 != 0);
     calls_.push_back(hexWord(status, data1, data2) + " to " +
                      (openDevice_ ? std::to_string(*openDevice_) : std::string("none")));
 }
@@ -100,7 +101,13 @@ void PianoModel::programChange(int program) {
 
 void PianoModel::chooseDevice(int row) {
     deviceRow_ = row;
-    if (openDevice_) calls_.push_back("close " + std::to_string(*openDevice_));
+    if (openDevice_) {
+        for (int note = 0; note < 128; ++note) {
+            if (sounding_.test(static_cast<std::size_t>(note))) noteOff(note);
+        }
+        calls_.push_back("close " + std::to_string(*openDevice_));
+    }
+    sounding_.reset();
     openDevice_ = DeviceIds[static_cast<std::size_t>(row)];
     calls_.push_back("open " + std::to_string(*openDevice_));
     programChange(soundRow_);

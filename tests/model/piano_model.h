@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -116,6 +117,8 @@ private:
     int deviceRow_ = 0;
     int soundRow_ = 0;
     std::optional<int> openDevice_;
+    // The notes sounding on the open device: a close turns them off first, lowest first.
+    std::bitset<128> sounding_;
     std::vector<std::string> calls_;
 };
 
