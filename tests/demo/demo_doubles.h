@@ -35,8 +35,12 @@ public:
     explicit TimelineServices(Timeline& timeline) : timeline_(timeline) {}
     midi::MidiResult shortMsg(midi::MidiOutHandle handle, std::uint32_t message) override {
         timeline_.push_back(describe(message));
+        if (sendsBeforeFailure >= 0 && sends_++ >= sendsBeforeFailure) return 1;
         return RecordingMidiServices::shortMsg(handle, message);
     }
+    // When not negative: that many sends are taken, and every one after them fails, as
+    // on a device that has died.
+    int sendsBeforeFailure = -1;
     static std::string describe(std::uint32_t message) {
         const unsigned status = message & 0xFF, data1 = (message >> 8) & 0xFF, data2 = (message >> 16) & 0xFF;
         if (status == 0x90) return (data2 ? "on " : "off ") + std::to_string(data1);
@@ -47,6 +51,7 @@ public:
 
 private:
     Timeline& timeline_;
+    int sends_ = 0;
 };
 
 class RecordingSleeper : public Sleeper {

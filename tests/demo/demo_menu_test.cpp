@@ -98,6 +98,7 @@ private slots:
         window.reset();
         services = RecordingMidiServices();
         presenter.boxes.clear();
+        presenter.onBox = nullptr;
     }
 
     // Polka stopped by a click on the help label in its fourth step: the click is
@@ -197,6 +198,39 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         QCOMPARE(sleeper.count, 3);
         QVERIFY(!demoEntry()->isVisible());
+    }
+
+    // Fault guarded: an exit asked for while a box of a demo step shows (the close box,
+    // a signal, a newer copy) after which the step sent its remaining notes and slept on.
+    // Rows: the send refused at the step's note-off (sleep 1 came before it) or at the
+    // next step's note-on (after sleep 2, the gap).
+    void exitInsideABoxOfADemoStepEndsTheStep_data() {
+        QTest::addColumn<int>("failAfterSleep");
+        QTest::newRow("note-off refused") << 1;
+        QTest::newRow("note-on refused") << 2;
+    }
+    void exitInsideABoxOfADemoStepEndsTheStep() {
+        QFETCH(int, failAfterSleep);
+        start();
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        sleeper.onSleep = [&](int n) {
+            if (n == failAfterSleep) services.failCall(ServiceCall::ShortMsg, 1, 1);
+        };
+        std::size_t callsAtBox = 0;
+        int sleepsAtBox = 0;
+        presenter.onBox = [&](std::size_t) {
+            callsAtBox = services.calls().size();
+            sleepsAtBox = sleeper.count;
+            window->close();
+        };
+        window->mnuBird()->trigger();
+        QCOMPARE(presenter.boxes.size(), std::size_t{1});
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(sleeper.count, sleepsAtBox);
+        const auto calls = services.calls();
+        QVERIFY(std::none_of(calls.begin() + static_cast<std::ptrdiff_t>(callsAtBox), calls.end(),
+                             [](const auto& c) { return c.call != ServiceCall::Close; }));
+        QVERIFY(services.openHandles().empty());
     }
 };
 

@@ -265,6 +265,48 @@ TEST_F(DemoFrame, ExitInsideAPumpEndsTheDemoWithNothingMoreSentOrShown) {
     EXPECT_EQ(std::count(timeline.begin(), timeline.end(), "menu shown"), 0);
 }
 
+// Fault guarded: a demo on a device that dies under it bringing up a box for each of its
+// later sends, hundreds of them, while the window cannot be closed. The first refused
+// send shows its box and ends the demo as a stop does, and nothing follows it: no
+// note, sleep or run-through program change. Rows: the sends taken before the device
+// dies (the bank select, the program change, the first note-on and note-off, later).
+class DeviceDyingInADemo : public DemoFrame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DeviceDyingInADemo, EndsItAtTheFirstRefusedSendWithOneBox) {
+    services.sendsBeforeFailure = GetParam();
+    player.RunDemo(demoDefinition(DemoId::Polka));
+
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    const auto failed = std::find_if(timeline.begin(), timeline.end(), [&, sends = 0](const std::string& e) mutable {
+        const bool isSend = e.starts_with("on ") || e.starts_with("off ") || e.starts_with("bank ") ||
+                            e.starts_with("program ");
+        return isSend && sends++ == GetParam();
+    });
+    ASSERT_NE(failed, timeline.end());
+    const std::vector<std::string> after(failed + 1, timeline.end());
+    for (const std::string& e : after) {
+        EXPECT_FALSE(e.starts_with("on ") || e.starts_with("off ") || e.starts_with("bank ") ||
+                     e.starts_with("program ") || e.starts_with("sleep") || e == "pump")
+            << e << " after the failed send";
+    }
+    EXPECT_TRUE(host.demoStop);
+    EXPECT_FALSE(piano.DemoPlaying());
+    EXPECT_TRUE(host.menuAvailable);
+    EXPECT_EQ(timeline.back(), "ShowHelp");
+    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) EXPECT_EQ(view.keyValue(k), 0);
+
+    // The next demo is the user's choice again and is tried afresh.
+    services.sendsBeforeFailure = -1;
+    presenter.boxes.clear();
+    timeline.clear();
+    player.RunDemo(demoDefinition(DemoId::Polka));
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+    EXPECT_GT(count("on "), 50);
+    EXPECT_EQ(count("on "), count("off "));
+}
+
+INSTANTIATE_TEST_SUITE_P(SendsTaken, DeviceDyingInADemo, ::testing::Values(0, 1, 2, 3, 40));
+
 // A float uniform distribution can round its largest draws up to 1, which would make
 // Random Voice draw program 127: the real source's largest value stays below 1.
 TEST(ClockRandom, ItsLargestDrawStaysBelowOneAndGivesProgram126) {

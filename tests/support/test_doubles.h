@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,14 @@ namespace zelbrin::testing {
 
 class RecordingPresenter : public ErrorPresenter {
 public:
-    void present(const std::string& text) override { boxes.push_back(text); }
+    // Records the box, then runs onBox, if set, as if the user did something while the
+    // box shows; the box counts as closed when present returns.
+    void present(const std::string& text) override {
+        boxes.push_back(text);
+        if (onBox) onBox(boxes.size());
+    }
     std::vector<std::string> boxes;
+    std::function<void(std::size_t)> onBox;
 };
 
 class VectorList : public midi::DeviceListControl {

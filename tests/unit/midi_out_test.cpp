@@ -1,5 +1,9 @@
 #include "midi/midi_out.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -130,6 +134,118 @@ TEST_F(OutputPort, ErrorTextEndsAtItsZeroAndABlankTextShowsTheBlanks) {
 TEST_F(OutputPort, ErrorCodesReachTheServiceWidenedWithTheirSign) {
     port.ShowMidiError(-2);
     EXPECT_EQ(services.callsOf(ServiceCall::GetErrorText).at(0).code, 0xFFFFFFFEu);
+}
+
+// Closing a device turns off what this program left sounding on it, and nothing else:
+// each row plays some messages, then closes (a switch, the exit) and lists the words
+// sent from the close on, lowest note first per channel.
+struct SoundingCase {
+    const char* name;
+    std::vector<std::array<std::int16_t, 3>> played;  // status, data1, data2
+    std::vector<std::string> atClose;
+};
+
+class NotesSoundingAtClose : public ::testing::TestWithParam<SoundingCase> {};
+
+TEST_P(NotesSoundingAtClose, GetTheirNoteOffsBeforeTheClose) {
+    const SoundingCase& c = GetParam();
+    RecordingMidiServices services;
+    services.addPort("p");
+    testing::RecordingPresenter presenter;
+    MIDI_OUT port(services, presenter);
+    port.OpenMidiOut(0);
+    for (const auto& [status, data1, data2] : c.played) port.SendShortMsg(status, data1, data2);
+    services.clearCalls();
+    port.OpenMidiOut(0);  // closes first
+    std::vector<std::string> sent = services.messageBytes();
+    EXPECT_EQ(sent, c.atClose);
+    const auto calls = services.calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2].call, ServiceCall::Close) << "note-offs come before the close";
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+    services.clearCalls();
+    port.CloseMidiOut();
+    EXPECT_THAT(services.messageBytes(), IsEmpty()) << "the reopened device has nothing sounding";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotesSoundingAtClose,
+    ::testing::Values(
+        SoundingCase{"HeldNotes", {{0x90, 60, 127}, {0x90, 53, 127}}, {"90 35 00 00", "90 3C 00 00"}},
+        SoundingCase{"ReleasedNotes", {{0x90, 60, 127}, {0x90, 60, 0}, {0x91, 62, 90}, {0x81, 62, 0}}, {}},
+        SoundingCase{"StruckTwiceReleasedOnce", {{0x90, 60, 127}, {0x90, 60, 127}, {0x90, 60, 0}}, {}},
+        SoundingCase{"OtherChannels", {{0x99, 36, 100}, {0x90, 84, 127}}, {"90 54 00 00", "99 24 00 00"}},
+        SoundingCase{"AllNotesOff", {{0x90, 60, 127}, {0x92, 61, 127}, {0xB0, 123, 0}}, {"92 3D 00 00"}},
+        SoundingCase{"NoNotes", {{0xB0, 0, 0}, {0xC0, 5, 0}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: a device that has failed brought more boxes and sends at its close.
+TEST_F(OutputPort, ADeviceWhoseLastSendFailedGetsNoNoteOffsAndNoCloseBox) {
+    port.OpenMidiOut(0);
+    port.SendShortMsg(0x90, 60, 127);
+    services.failCall(ServiceCall::ShortMsg, result::Error);
+    port.SendShortMsg(0x90, 62, 127);
+    services.failCall(ServiceCall::Close, result::Error);
+    presenter.boxes.clear();
+    services.clearCalls();
+    port.CloseMidiOut();
+    EXPECT_THAT(services.messages(), IsEmpty());
+    EXPECT_EQ(services.callsOf(ServiceCall::Close).size(), 1u);
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+    EXPECT_EQ(port.hMidiOut(), 0u);
+}
+
+TEST_F(OutputPort, ANoteOffThatFailsAtTheCloseEndsTheNoteOffsWithoutABox) {
+    port.OpenMidiOut(0);
+    port.SendShortMsg(0x90, 60, 127);
+    port.SendShortMsg(0x90, 62, 127);
+    services.failCall(ServiceCall::ShortMsg, result::Error);
+    services.clearCalls();
+    port.CloseMidiOut();
+    EXPECT_EQ(services.messages().size(), 1u);
+    EXPECT_EQ(services.callsOf(ServiceCall::Close).size(), 1u);
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+}
+
+// Fault guarded: what an exit interrupted (a demo step, a start-up box) sounding or
+// showing once the windows are going.
+TEST_F(OutputPort, AfterShutDownNothingOpensSendsOrShows) {
+    port.OpenMidiOut(0);
+    port.SendShortMsg(0x90, 60, 127);
+    services.clearCalls();
+    port.ShutDown();
+    EXPECT_THAT(services.messageBytes(), ElementsAre("90 3C 00 00"));
+    services.clearCalls();
+    EXPECT_FALSE(port.OpenMidiOut(0));
+    port.SendShortMsg(0x90, 62, 127);
+    port.ShutDown();
+    EXPECT_THAT(services.calls(), IsEmpty()) << describeCalls(services.calls());
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+    EXPECT_TRUE(port.isShutDown());
+}
+
+// Fault guarded: a machine-paced run of sends (a demo) on a failing device bringing up
+// one box per send.
+TEST_F(OutputPort, APacedRunShowsItsFirstFailureAloneAndSendsNothingAfterIt) {
+    port.OpenMidiOut(0);
+    port.BeginPacedRun();
+    port.SendShortMsg(0x90, 60, 127);
+    EXPECT_FALSE(port.PacedRunFailed());
+    services.failCall(ServiceCall::ShortMsg, result::Error);
+    port.SendShortMsg(0x90, 60, 0);
+    EXPECT_TRUE(port.PacedRunFailed());
+    port.SendShortMsg(0xB0, 0, 0);
+    port.SendShortMsg(0xC0, 3, 0);
+    EXPECT_EQ(services.messages().size(), 2u);
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+
+    // After the run, the user's own sends are tried again, each with its box.
+    port.EndPacedRun();
+    EXPECT_FALSE(port.PacedRunFailed());
+    port.SendShortMsg(0x90, 60, 127);
+    port.SendShortMsg(0x90, 60, 0);
+    EXPECT_EQ(services.messages().size(), 4u);
+    EXPECT_EQ(presenter.boxes.size(), 3u);
 }
 
 }  // namespace

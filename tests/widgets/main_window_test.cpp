@@ -128,6 +128,7 @@ private slots:
         handles.clear();
         services = RecordingMidiServices();
         presenter.boxes.clear();
+        presenter.onBox = nullptr;
     }
 
     void startUpSendsProgramZeroOnPortZeroThenOnEntryZero() {
@@ -161,6 +162,68 @@ private slots:
         QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, centreOfRow(devices, 0));
         // The notice is no device: choosing it opens nothing.
         QCOMPARE(services.callsOf(ServiceCall::Open).size(), std::size_t{1});
+    }
+
+    // Fault guarded: a close request (a signal, a newer copy, the session's end) that
+    // arrives while a start-up box waits for the user, after which start-up went on to
+    // open devices, send and show the window. Rows: which box of start-up it is.
+    void closeRequestInsideAStartUpBoxEndsStartUpThere_data() {
+        QTest::addColumn<int>("failing");
+        QTest::newRow("port 0 does not open") << 0;
+        QTest::newRow("port 0 refuses the bank select") << 1;
+        QTest::newRow("the mapper does not open") << 2;
+    }
+    void closeRequestInsideAStartUpBoxEndsStartUpThere() {
+        QFETCH(int, failing);
+        if (failing == 0) services.failCall(ServiceCall::Open, 2, 1, 0u);
+        if (failing == 1) services.failCall(ServiceCall::ShortMsg, 1, 1);
+        if (failing == 2) services.failCall(ServiceCall::Open, 2, 1, zelbrin::midi::MidiMapperId);
+        window = std::make_unique<MainWindow>(services, presenter);
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        std::size_t callsAtBox = 0;
+        presenter.onBox = [&](std::size_t) {
+            callsAtBox = services.calls().size();
+            window->close();
+        };
+        window->startUp();
+        QCOMPARE(presenter.boxes.size(), std::size_t{1});
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(window->exiting());
+        QVERIFY(!window->isVisible());
+        const auto calls = services.calls();
+        QVERIFY(std::none_of(calls.begin() + static_cast<std::ptrdiff_t>(callsAtBox), calls.end(),
+                             [](const RecordedCall& c) { return c.call != ServiceCall::Close; }));
+        QVERIFY(services.openHandles().empty());
+    }
+
+    // Fault guarded: a computer key held while the window loses the keyboard (another
+    // window, a message box) sounding on, its key stuck down, and its next press sending
+    // only a note-off.
+    void losingTheKeyboardReleasesTheHeldComputerKeys() {
+        start();
+        window->focusFirstKey();
+        QTest::keyPress(key(0), Qt::Key_Q);
+        QTest::keyPress(key(0), Qt::Key_W);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another window"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!window->isActiveWindow());
+        QVERIFY(!key(0)->isChecked());
+        QVERIFY(!key(1)->isChecked());
+        QStringList offs = sent().mid(2);
+        offs.sort();
+        QCOMPARE(offs, (QStringList{"90 35 00 00", "90 37 00 00"}));
+
+        other.close();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        forgetCalls();
+        window->focusFirstKey();
+        QTest::keyPress(key(0), Qt::Key_Q);
+        QTest::keyRelease(key(0), Qt::Key_Q);
+        QCOMPARE(sent(), (QStringList{"90 35 7F 00", "90 35 00 00"}));
     }
 
     void computerKeyQPlaysKeyZero() {
