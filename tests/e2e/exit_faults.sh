@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real program under Xvfb on a JACK dummy server, played into jack_midi_dump: the ways
+# a user or the system ends it or takes the keyboard away while notes sound. Each case
+# must leave no note sounding at the peer, and an exit must end the program with status
+# 0 within one second.
+#   exit_faults.sh <zelbrin binary> <scratch folder> <case>
+# Cases:
+#   held-key       a key held for 2 s auto-repeats: one note-on, one note-off
+#   alt-x-held     Alt+X while a key is held
+#   sigint-held    SIGINT (Ctrl+C in a terminal) while a key is held
+#   sigterm-demo   SIGTERM while the Polka plays
+#   focus-away     another window takes the keyboard while a key is held
+set -euo pipefail
+APP=$1
+WORK=$2
+CASE=$3
+rm -rf "$WORK" && mkdir -p "$WORK"
+source "$(dirname "$0")/servers.sh"
+start_servers
+start_dump
+start_app "$APP"
+find_client_area "$WINDOW"
+choose_dump_device
+
+# The notes that got a note-on at the peer and no note-off after it, as hex note numbers.
+notes_left_sounding() {
+    received_messages | awk '$1 == "90" { if ($3 == "00") delete on[$2]; else on[$2] = 1 }
+                             END { for (n in on) print n }' | sort | tr '\n' ' '
+}
+count_of() { received_messages | grep -c "^$1\$" || true; }
+
+# Waits for the program to end with status 0; sets END_MS to the milliseconds since $1
+# (date +%s%N).
+wait_for_end() {
+    local since=$1 status=0
+    for _ in $(seq 1000); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.01
+    done
+    END_MS=$((($(date +%s%N) - since) / 1000000))
+    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end within 10 s"
+    wait "$APP_PID" || status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# The key R (white key 3, note 59 = 0x3b), held down by XTest until released.
+hold_r() {
+    xdotool keydown r
+    wait_for 20 sh -c "grep -q '90 3b 7f' '$WORK/dump.log'" || fail "the held key did not sound"
+}
+
+case "$CASE" in
+    held-key)
+        xdotool keydown r
+        sleep 2
+        xdotool keyup r
+        wait_for 20 sh -c "grep -q '90 3b 00' '$WORK/dump.log'" || fail "the released key did not end"
+        sleep 0.3
+        ons=$(count_of '90 3b 7f')
+        offs=$(count_of '90 3b 00')
+        [ "$ons" -eq 1 ] && [ "$offs" -eq 1 ] || fail "a key held 2 s gave $ons note-ons and $offs note-offs"
+        xdotool key alt+x
+        wait_for_end "$(date +%s%N)"
+        RESULT="1 note-on and 1 note-off"
+        ;;
+    alt-x-held | sigint-held)
+        hold_r
+        since=$(date +%s%N)
+        if [ "$CASE" = alt-x-held ]; then xdotool key alt+x; else kill -INT "$APP_PID"; fi
+        wait_for_end "$since"
+        xdotool keyup r
+        RESULT="ended in $END_MS ms"
+        [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
+        ;;
+    sigterm-demo)
+        xdotool key alt+d
+        wait_for 50 sh -c "xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | grep -qv 'MIDI Zelbrin'" || true
+        xdotool key p
+        # Well into the tune: 20 note-ons.
+        wait_for 200 sh -c "[ \$(grep -c ' 7f ' '$WORK/dump.log') -ge 20 ]" || fail "the Polka did not play"
+        since=$(date +%s%N)
+        kill -TERM "$APP_PID"
+        wait_for_end "$since"
+        RESULT="ended in $END_MS ms after $(received_messages | grep -c ' 7f$') note-ons"
+        [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
+        ;;
+    focus-away)
+        hold_r
+        xmessage -title zelbrin-other -geometry 200x80+600+600 "another window" &
+        E2E_PIDS+=($!)
+        other=$(wait_for_window zelbrin-other)
+        xdotool windowfocus --sync "$other"
+        wait_for 30 sh -c "grep -q '90 3b 00' '$WORK/dump.log'" ||
+            fail "the held note went on sounding after the keyboard went to another window"
+        xdotool keyup r
+        xdotool windowfocus --sync "$WINDOW"
+        sleep 0.5
+        xdotool key r
+        wait_for 20 sh -c "[ \$(grep -c '90 3b 7f' '$WORK/dump.log') -eq 2 ]" || fail "the key did not sound again"
+        wait_for 20 sh -c "[ \$(grep -c '90 3b 00' '$WORK/dump.log') -eq 2 ]" || fail "the key did not end again"
+        xdotool key alt+x
+        wait_for_end "$(date +%s%N)"
+        RESULT="note-off when the keyboard left, the key played again after"
+        ;;
+    *) fail "unknown case $CASE" ;;
+esac
+
+sleep 0.3
+left=$(notes_left_sounding)
+[ -z "$left" ] || fail "notes left sounding at the peer: $left (received: $(received_messages | tr '\n' '|'))"
+check_app_log
+echo "PASS: $CASE: $RESULT; no note left sounding"
