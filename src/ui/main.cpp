@@ -24,6 +24,7 @@
 #include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
+#include "ui/modal_close_filter.h"
 #include "zelbrin/app_id.h"
 #include "zelbrin/version.h"
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
     routeTerminationSignals(window);
+    zelbrin::ui::ModalCloseFilter closeWhileModal(window);
+    app.installNativeEventFilter(&closeWhileModal);
     window.startUp();
     if (window.exiting()) return 0;
     return QApplication::exec();

@@ -3,17 +3,21 @@
 # a user or the system ends it or takes the keyboard away while notes sound. Each case
 # must leave no note sounding at the peer, and an exit must end the program with status
 # 0 within one second.
-#   exit_faults.sh <zelbrin binary> <scratch folder> <case>
+#   exit_faults.sh <zelbrin binary> <scratch folder> <case> [wm_close binary]
 # Cases:
 #   held-key       a key held for 2 s auto-repeats: one note-on, one note-off
 #   alt-x-held     Alt+X while a key is held
 #   sigint-held    SIGINT (Ctrl+C in a terminal) while a key is held
 #   sigterm-demo   SIGTERM while the Polka plays
 #   focus-away     another window takes the keyboard while a key is held
+#   close-box-in-a-box
+#                  the main window's close box while a message box waits (the JACK
+#                  server has shut down and a key was pressed)
 set -euo pipefail
 APP=$1
 WORK=$2
 CASE=$3
+WM_CLOSE=${4:-}
 rm -rf "$WORK" && mkdir -p "$WORK"
 source "$(dirname "$0")/servers.sh"
 start_servers
@@ -101,6 +105,17 @@ case "$CASE" in
         xdotool key alt+x
         wait_for_end "$(date +%s%N)"
         RESULT="note-off when the keyboard left, the key played again after"
+        ;;
+    close-box-in-a-box)
+        kill -TERM "$E2E_JACKD_PID"
+        wait_for 50 sh -c "! kill -0 $E2E_JACKD_PID" || fail "jackd did not stop"
+        xdotool key q
+        box=$(wait_for_window Zelbrin)
+        since=$(date +%s%N)
+        "$WM_CLOSE" "$WINDOW"
+        wait_for_end "$since"
+        RESULT="a box ($(xdotool getwindowname "$box" 2>/dev/null || echo gone)) was up; ended in $END_MS ms"
+        [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
     *) fail "unknown case $CASE" ;;
 esac
