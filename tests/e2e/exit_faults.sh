@@ -78,7 +78,9 @@ case "$CASE" in
         ;;
     sigterm-demo)
         xdotool key alt+d
-        wait_for 50 sh -c "xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | grep -qv 'MIDI Zelbrin'" || true
+        # The Demo menu's popup is a second visible window of the program.
+        wait_for 50 sh -c "[ \$(xdotool search --onlyvisible --pid $APP_PID 2>/dev/null | wc -l) -ge 2 ]" ||
+            fail "Alt+D opened no Demo menu (visible windows: $(xdotool search --onlyvisible --pid "$APP_PID" | wc -l))"
         xdotool key p
         # Well into the tune: 20 note-ons.
         wait_for 200 sh -c "[ \$(grep -c ' 7f ' '$WORK/dump.log') -ge 20 ]" || fail "the Polka did not play"
@@ -98,7 +100,7 @@ case "$CASE" in
             fail "the held note went on sounding after the keyboard went to another window"
         xdotool keyup r
         xdotool windowfocus --sync "$WINDOW"
-        sleep 0.5
+        wait_for 30 sh -c "[ \$(xdotool getwindowfocus) = $WINDOW ]" || fail "the window did not get the keyboard back"
         xdotool key r
         wait_for 20 sh -c "[ \$(grep -c '90 3b 7f' '$WORK/dump.log') -eq 2 ]" || fail "the key did not sound again"
         wait_for 20 sh -c "[ \$(grep -c '90 3b 00' '$WORK/dump.log') -eq 2 ]" || fail "the key did not end again"
