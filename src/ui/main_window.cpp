@@ -311,13 +311,13 @@ void MainWindow::onAboutClick() {
     AboutWindow::showAbout();
 }
 
+// The demo player decides what a stop request and the Demo menu's opening do.
 void MainWindow::onHelpLabelClick() {
-    demoStop_ = true;
-    piano_.SetDemoPlaying(false);
+    demoMenu_->player().requestStop();
 }
 
 void MainWindow::onDemoMenuOpened() {
-    demoStop_ = true;
+    demoMenu_->player().onDemoMenuOpened();
 }
 
 void MainWindow::onExitClick() {
@@ -325,8 +325,8 @@ void MainWindow::onExitClick() {
     // request); the program still ends once.
     const bool again = exiting_;
     exiting_ = true;
-    demoStop_ = true;
-    piano_.SetDemoPlaying(false);
+    // The exit's first step is the help label's stop request.
+    demoMenu_->player().requestStop();
     // Whatever was interrupted to get here (a demo step, a start-up box) may go on for a
     // moment before it sees the exit: from now on it can neither sound nor show.
     port_.ShutDown();
