@@ -20,7 +20,8 @@
 #include "demo/thread_sleeper.h"
 #include "midi/midi_out.h"
 #include "midi/services/system_midi_services.h"
-#include "piano/key_view.h"
+#include "piano/key_focus.h"
+#include "piano/pressed_keys.h"
 #include "support/headless_demo.h"
 
 namespace {
@@ -103,9 +104,7 @@ struct StderrPresenter : ErrorPresenter {
     int boxes = 0;
 };
 
-struct Keys : piano::KeyView {
-    int keyValue(piano::KeyIndex) const override { return 0; }
-    void setKeyValue(piano::KeyIndex, int) override {}
+struct NoFocus : piano::KeyFocus {
     void focusFirstKey() override {}
 };
 using HeadlessHost = zelbrin::testing::HeadlessDemoHost;
@@ -172,8 +171,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     midi::MIDI_CMD cmd(port);
-    Keys keys;
-    piano::Piano piano(keys, cmd);
+    piano::PressedKeys keys;
+    NoFocus focus;
+    piano::Piano piano(keys, focus, cmd);
     HeadlessHost host;
     demo::ThreadSleeper sleeper;
     NoPump pump;

@@ -38,7 +38,7 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
 
     piano_.SetDemoPlaying(false);
     host_.setDemoMenuAvailable(true);
-    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) view_.setKeyValue(k, 0);
+    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) keys_.set(k, 0);
     host_.ShowHelp();
 }
 

@@ -11,7 +11,7 @@ std::int16_t noteOf(piano::KeyIndex k) {
 void NoteSteps::playStep(std::span<const piano::KeyIndex> keys) {
     if (host_.DemoStop()) return;
 
-    for (piano::KeyIndex k : keys) view_.setKeyValue(k, 1);
+    for (piano::KeyIndex k : keys) keys_.set(k, 1);
     // The keys show pressed before they sound.
     pump_.pumpEvents();
     if (halted()) return;
@@ -23,7 +23,7 @@ void NoteSteps::playStep(std::span<const piano::KeyIndex> keys) {
     sleeper_.sleep(noteLength_);
     if (halted()) return;
 
-    for (piano::KeyIndex k : keys) view_.setKeyValue(k, 0);
+    for (piano::KeyIndex k : keys) keys_.set(k, 0);
     pump_.pumpEvents();
     if (halted()) return;
     // A device switched inside that pump gets these note-offs: the step keeps no record

@@ -4,15 +4,15 @@ namespace zelbrin::piano {
 
 void Piano::PressKey(KeyIndex k) {
     if (k == NoKey) return;
-    if (view_.keyValue(k) == 1) return;
-    view_.setKeyValue(k, 1);
+    if (keys_.value(k) == 1) return;
+    keys_.set(k, 1);
     if (mouseMode_ == 1) return;
     cmd_.NoteOn(Channel, static_cast<std::int16_t>(CurrentKey() + BaseNote), Velocity);
 }
 
 void Piano::ReleaseKey(KeyIndex k) {
     if (k == NoKey) return;
-    view_.setKeyValue(k, 0);
+    keys_.set(k, 0);
     if (mouseMode_ == 1) return;
     // From a mouse release, CurrentKey is the computer key looked up last (-1, note 52,
     // when its code was not in the table): a key event came between press and release.
@@ -21,7 +21,7 @@ void Piano::ReleaseKey(KeyIndex k) {
 
 void Piano::KeyDown(std::int16_t keyCode) {
     if (demoPlaying_) return;
-    view_.focusFirstKey();
+    focus_.focusFirstKey();
     mouseMode_ = 0;
     PressKey(lookup_.KeyCodeToIndex(keyCode));
 }
@@ -34,7 +34,7 @@ void Piano::KeyUp(std::int16_t keyCode) {
 
 void Piano::MouseDown(KeyIndex index) {
     if (demoPlaying_) return;
-    view_.focusFirstKey();
+    focus_.focusFirstKey();
     mouseMode_ = 1;
     PressKey(index);
     cmd_.NoteOn(Channel, static_cast<std::int16_t>(index + BaseNote), Velocity);

@@ -9,7 +9,7 @@ namespace zelbrin::ui {
 
 DemoMenu::DemoMenu(MainWindow& window)
     : host_(window),
-      player_(window.keyView(), window.piano(), window.midiCmd(), host_, sleeper_, pump_, random_) {
+      player_(window.pressedKeys(), window.piano(), window.midiCmd(), host_, sleeper_, pump_, random_) {
     sleeper_.target = &heldInputSleeper_;
     random_.target = &clockRandom_;
     QAction* const items[] = {window.mnuSwanee(), window.mnuBird(), window.mnuBanjo(), window.mnuPolka(),

@@ -76,7 +76,8 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     : presenter_(presenter),
       port_(services, presenter),
       cmd_(port_),
-      piano_(*this, cmd_),
+      pressed_(this),
+      piano_(pressed_, *this, cmd_),
       instanceFolder_(std::move(instanceFolder)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromUtf8(WindowTitle));
@@ -295,12 +296,8 @@ void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-int MainWindow::keyValue(piano::KeyIndex k) const {
-    return key_[static_cast<std::size_t>(k)]->isChecked() ? 1 : 0;
-}
-
-void MainWindow::setKeyValue(piano::KeyIndex k, int value) {
-    key_[static_cast<std::size_t>(k)]->setChecked(value == 1);
+void MainWindow::keySet(piano::KeyIndex k, bool pressed) {
+    key_[static_cast<std::size_t>(k)]->setChecked(pressed);
 }
 
 void MainWindow::focusFirstKey() {

@@ -37,13 +37,14 @@ int main(int argc, char** argv) {
     midi::MIDI_OUT port(services, presenter);
     port.OpenMidiOut(0);
     midi::MIDI_CMD cmd(port);
-    testing::ArrayKeyView view;
-    piano::Piano piano(view, cmd);
+    piano::PressedKeys keys;
+    testing::CountingFocus focus;
+    piano::Piano piano(keys, focus, cmd);
     testing::HeadlessDemoHost host;
     NoSleep sleeper;
     testing::NoPump pump;
     testing::ZeroRandom random;
-    demo::DemoPlayer player(view, piano, cmd, host, sleeper, pump, random);
+    demo::DemoPlayer player(keys, piano, cmd, host, sleeper, pump, random);
     services.clearCalls();
     player.RunDemo(demo::DemoDefinitions()[static_cast<std::size_t>(chosen)]);
 
