@@ -48,9 +48,6 @@ public:
     std::string helpCaption(const DemoDefinition& demo) const;
 
 private:
-    static constexpr std::int16_t Channel = 0;
-    static constexpr std::int16_t Bank = 0;
-
     void run(const ScoreOp& op, const Tempo& tempo);
     std::int16_t drawInstrument();
 

@@ -46,9 +46,6 @@ public:
     void SetNoteGap(std::int32_t ms) { noteGap_ = ms; }
 
 private:
-    static constexpr std::int16_t Channel = 0;
-    static constexpr std::int16_t Velocity = 127;
-
     piano::PressedKeys& keys_;
     midi::MIDI_CMD& cmd_;
     Sleeper& sleeper_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "midi/midi_bytes.h"
 #include "midi/midi_cmd.h"
 #include "piano/key_map.h"
 #include "piano/key_focus.h"
@@ -44,9 +45,6 @@ public:
     void SetDemoPlaying(bool playing) { demoPlaying_ = playing; }
 
 private:
-    static constexpr std::int16_t Channel = 0;
-    static constexpr std::int16_t Velocity = 127;
-
     PressedKeys& keys_;
     KeyFocus& focus_;
     midi::MIDI_CMD& cmd_;

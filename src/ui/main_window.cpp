@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "midi/instruments.h"
+#include "midi/midi_bytes.h"
 #include "ui/about_window.h"
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
@@ -27,9 +28,6 @@ namespace {
 const char* const WindowTitle = "MIDI Zelbrin by Orvad";
 const char* const HandoverMessage = "Closing Previous Instance";
 const char* const NoDeviceText = "(no MIDI output device)";
-
-constexpr std::int16_t Channel = 0;
-constexpr std::int16_t Bank = 0;
 
 constexpr int ClientWidthTwips = 11640;
 constexpr int ClientHeightTwips = 5640;
@@ -266,12 +264,12 @@ void MainWindow::onDeviceListClick() {
     port_.CloseMidiOut();
     port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(Channel, Bank, static_cast<std::int16_t>(program));
+    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onSoundListClick() {
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(Channel, Bank, static_cast<std::int16_t>(program));
+    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onKeyDown(QKeyEvent* event) {
