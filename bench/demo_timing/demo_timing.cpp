@@ -137,14 +137,16 @@ ScoreSum sumOf(const demo::DemoDefinition& demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* const names[] = {"swanee", "bird", "banjo", "polka"};
-    std::vector<int> chosen;
+    // Random Voice plays the Polka's score: the four tunes are timed.
+    std::vector<const demo::DemoDefinition*> chosen;
     for (int a = 1; a < argc; ++a) {
-        for (int i = 0; i < 4; ++i) {
-            if (std::strcmp(argv[a], names[i]) == 0) chosen.push_back(i);
-        }
+        if (const demo::DemoDefinition* named = demo::findDemo(argv[a]); named && !named->randomProgram)
+            chosen.push_back(named);
     }
-    if (chosen.empty()) chosen = {0, 1, 2, 3};
+    if (chosen.empty()) {
+        for (const demo::DemoDefinition& demo : demo::DemoDefinitions())
+            if (!demo.randomProgram) chosen.push_back(&demo);
+    }
 
     Peer peer;
     if (!peer.open()) {
@@ -182,8 +184,8 @@ int main(int argc, char** argv) {
 
     std::printf("%-16s %10s %10s %9s %10s %9s %9s %6s\n", "demo", "sum (s)", "wall (s)", "wall/sum", "peer (s)",
                 "peer/heard", "received", "xruns");
-    for (int i : chosen) {
-        const demo::DemoDefinition& demo = demo::DemoDefinitions()[static_cast<std::size_t>(i)];
+    for (const demo::DemoDefinition* chosenDemo : chosen) {
+        const demo::DemoDefinition& demo = *chosenDemo;
         const ScoreSum sum = sumOf(demo);
         peer.reset();
         const auto start = std::chrono::steady_clock::now();

@@ -168,16 +168,11 @@ void MainWindow::buildMenus() {
     mnuDemo_->setObjectName(QStringLiteral("mnuDemo"));
     mnuDemo_->menuAction()->setObjectName(QStringLiteral("mnuDemoAction"));
     connect(mnuDemo_, &QMenu::aboutToShow, this, &MainWindow::onDemoMenuOpened);
-    auto addDemo = [this](const char* name, const char* caption) {
-        QAction* action = mnuDemo_->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromUtf8(name));
-        return action;
-    };
-    mnuSwanee_ = addDemo("mnuSwanee", "&Swanee River");
-    mnuBird_ = addDemo("mnuBird", "&Mocking Bird");
-    mnuBanjo_ = addDemo("mnuBanjo", "&Dueling Banjos");
-    mnuPolka_ = addDemo("mnuPolka", "&Polka");
-    mnuRandom_ = addDemo("mnuRandom", "&Random Voice");
+    for (std::size_t i = 0; i < demo::DemoCount; ++i) {
+        const demo::DemoDefinition& definition = demo::DemoDefinitions()[i];
+        demoItems_[i] = mnuDemo_->addAction(QString::fromUtf8(definition.caption));
+        demoItems_[i]->setObjectName(QString::fromUtf8(definition.menuItem));
+    }
 
     mnuexit_ = bar->addAction(QStringLiteral("E&xit"));
     mnuexit_->setObjectName(QStringLiteral("mnuexit"));

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "demo/demo_scores.h"
 #include "midi/error_presenter.h"
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
@@ -63,11 +64,14 @@ public:
     // once, sending nothing more.
     bool exiting() const { return exiting_; }
     QMenu* mnuDemo() const { return mnuDemo_; }
-    QAction* mnuSwanee() const { return mnuSwanee_; }
-    QAction* mnuBird() const { return mnuBird_; }
-    QAction* mnuBanjo() const { return mnuBanjo_; }
-    QAction* mnuPolka() const { return mnuPolka_; }
-    QAction* mnuRandom() const { return mnuRandom_; }
+    // The Demo menu's items, one per demo definition and in their order.
+    const std::array<QAction*, demo::DemoCount>& demoItems() const { return demoItems_; }
+    QAction* demoItem(demo::DemoId id) const { return demoItems_[static_cast<std::size_t>(id)]; }
+    QAction* mnuSwanee() const { return demoItem(demo::DemoId::SwaneeRiver); }
+    QAction* mnuBird() const { return demoItem(demo::DemoId::MockingBird); }
+    QAction* mnuBanjo() const { return demoItem(demo::DemoId::DuelingBanjos); }
+    QAction* mnuPolka() const { return demoItem(demo::DemoId::Polka); }
+    QAction* mnuRandom() const { return demoItem(demo::DemoId::RandomVoice); }
     QAction* mnuabout() const { return mnuabout_; }
     QAction* mnuexit() const { return mnuexit_; }
     QString instrumentText(int index) const;
@@ -126,11 +130,7 @@ private:
     QLabel* Label2_ = nullptr;
     QAction* mnuabout_ = nullptr;
     QMenu* mnuDemo_ = nullptr;
-    QAction* mnuSwanee_ = nullptr;
-    QAction* mnuBird_ = nullptr;
-    QAction* mnuBanjo_ = nullptr;
-    QAction* mnuPolka_ = nullptr;
-    QAction* mnuRandom_ = nullptr;
+    std::array<QAction*, demo::DemoCount> demoItems_{};
     QAction* mnuexit_ = nullptr;
 
     bool demoStop_ = false;
