@@ -1,10 +1,13 @@
 // Two and more real processes sharing one instance folder: a newer copy makes the
 // earlier one run its exit; stale locks and sockets, bad requests, clients that connect
 // and stall, and other users' requests do not get in the way; twenty copies started at
-// once end with one.
+// once end with one. Every wait is for something a copy prints or its socket does, and a
+// failed wait says what it waited for and what the copy had printed.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,17 +32,20 @@ const QString RealProgram = QStringLiteral(ZELBRIN_PROGRAM);
 #else
 const QString RealProgram;
 #endif
-constexpr int Timeout = 10000;
+// Generous, for a loaded two-core machine: every wait ends as soon as its condition holds.
+constexpr int Timeout = 30000;
 // The running copy drops a client that has not sent a whole request by then.
 constexpr int ClientTimeoutMs = 2000;
+const QString Box = QStringLiteral("box: Closing Previous Instance");
 
 // One peer process, its stdout read line by line.
 class Peer {
 public:
-    explicit Peer(const QStringList& args, std::function<void()> childSetup = {}) {
+    explicit Peer(const QStringList& args, std::function<void()> childSetup = {}) : args_(args) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (childSetup) process_.setChildProcessModifier(childSetup);
         process_.start(PeerProgram, args);
+        pid_ = process_.processId();
     }
     ~Peer() {
         if (process_.state() != QProcess::NotRunning) {
@@ -46,20 +53,40 @@ public:
             process_.waitForFinished(Timeout);
         }
     }
-    // Waits for a line equal to line; the lines before it are kept in lines().
+    // Waits for a line equal to line after the one the last successful wait found.
     bool waitForLine(const QString& line, int timeout = Timeout) {
+        QElapsedTimer clock;
+        clock.start();
         QDeadlineTimer deadline(timeout);
         while (true) {
-            while (process_.canReadLine()) {
-                const QString got = QString::fromUtf8(process_.readLine()).trimmed();
-                lines_ << got;
-                if (got == line) return true;
+            readLines();
+            for (qsizetype i = passed_; i < lines_.size(); ++i) {
+                if (lines_[i] == line) {
+                    passed_ = i + 1;
+                    return true;
+                }
             }
-            if (deadline.hasExpired()) return false;
-            if (!process_.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
-                if (process_.state() == QProcess::NotRunning && !process_.canReadLine()) return false;
-            }
+            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) break;
+            process_.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
         }
+        waited_ = clock.elapsed();
+        return false;
+    }
+    // What the last failed wait for line saw.
+    QString missed(const QString& line) {
+        return QStringLiteral("no line \"%1\" after %2 ms: %3").arg(line).arg(waited_).arg(describe());
+    }
+    QString describe() {
+        readLines();
+        QString state = QStringLiteral("running");
+        if (process_.state() == QProcess::NotRunning) {
+            state = process_.exitStatus() == QProcess::CrashExit
+                        ? QStringLiteral("crashed or was killed")
+                        : QStringLiteral("ended with status %1").arg(process_.exitCode());
+        }
+        return QStringLiteral("copy %1 (%2) %3, printed: %4")
+            .arg(pid_)
+            .arg(args_.join(' '), state, lines_.isEmpty() ? QStringLiteral("nothing") : lines_.join(" | "));
     }
     bool finishes(int timeout = Timeout) {
         return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeout);
@@ -84,32 +111,87 @@ public:
         process_.waitForFinished(Timeout);
     }
     QStringList lines() {
-        while (process_.canReadLine()) lines_ << QString::fromUtf8(process_.readLine()).trimmed();
+        readLines();
         return lines_;
     }
-    QProcess& process() { return process_; }
+    qint64 pid() const { return pid_; }
 
 private:
+    void readLines() {
+        while (process_.canReadLine()) lines_ << QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    QStringList args_;
     QProcess process_;
+    qint64 pid_ = 0;
     QStringList lines_;
+    qsizetype passed_ = 0;
+    qint64 waited_ = 0;
 };
 
-// A client of the running copy's socket inside this process, connected on return.
-std::unique_ptr<QLocalSocket> connectedClient(const QString& folder, const QByteArray& firstBytes = {}) {
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(folder + "/zelbrin.socket");
-    if (!socket->waitForConnected(Timeout)) return nullptr;
-    if (!firstBytes.isEmpty()) {
-        socket->write(firstBytes);
-        socket->flush();
+#define VERIFY_LINE(peer, line) QVERIFY2((peer).waitForLine(line), qPrintable((peer).missed(line)))
+#define VERIFY_PONG(peer) QVERIFY2((peer).answersPing(), qPrintable((peer).missed("pong")))
+#define VERIFY_ENDS_CLEANLY(peer) \
+    QVERIFY2((peer).endedCleanly(), qPrintable("not ended with status 0: " + (peer).describe()))
+#define VERIFY_NO_BOX(peer) \
+    QVERIFY2(!(peer).lines().contains(Box), qPrintable("a false box: " + (peer).describe()))
+
+QString socketIn(const QString& folder) {
+    return folder + QStringLiteral("/zelbrin.socket");
+}
+QString lockIn(const QString& folder) {
+    return folder + QStringLiteral("/zelbrin.lock");
+}
+
+// Runs the event loop until condition holds; false if it still does not after timeout.
+bool eventually(const std::function<bool()>& condition, int timeout = Timeout) {
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(20);
     }
-    return socket;
+    return true;
+}
+
+// Someone accepts a connection on the socket at path now (a probe, closed at once).
+bool acceptsConnections(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool connected = probe.waitForConnected(Timeout);
+    probe.abort();
+    return connected;
+}
+
+bool isSocket(const QString& path) {
+    struct stat seen {};
+    return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 && S_ISSOCK(seen.st_mode);
+}
+
+// The pid in the lock at path, 0 if none can be read.
+qint64 lockHolder(const QString& path) {
+    QLockFile probe(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return probe.getLockInfo(&pid, &host, &application) ? pid : 0;
 }
 
 QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {}) {
     Peer client({QStringLiteral("--send"), folder, text}, std::move(childSetup));
     if (!client.finishes()) return QStringLiteral("hung");
     return client.lines().value(0);
+}
+
+// A client of the running copy's socket inside this process, connected on return.
+std::unique_ptr<QLocalSocket> connectedClient(const QString& folder, const QByteArray& firstBytes = {}) {
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(socketIn(folder));
+    if (!socket->waitForConnected(Timeout)) return nullptr;
+    if (!firstBytes.isEmpty()) {
+        socket->write(firstBytes);
+        socket->flush();
+    }
+    return socket;
 }
 
 }  // namespace
@@ -130,21 +212,19 @@ private slots:
 
     void secondCopyMakesTheFirstExit() {
         Peer first({folder()});
-        QVERIFY(first.waitForLine("listening"));
-        QVERIFY2(!first.lines().contains("box: Closing Previous Instance"),
-                 "the first copy has no one to close");
+        VERIFY_LINE(first, "listening");
+        VERIFY_NO_BOX(first);
 
         Peer second({folder()});
-        QVERIFY(second.waitForLine("box: Closing Previous Instance"));
-        QVERIFY(second.waitForLine("started"));
-        QVERIFY(first.waitForLine("exit closed=1"));
-        QVERIFY(first.finishes());
-        QCOMPARE(first.process().exitCode(), 0);
+        VERIFY_LINE(second, Box);
+        VERIFY_LINE(second, "started");
+        VERIFY_LINE(first, "exit closed=1");
+        VERIFY_ENDS_CLEANLY(first);
         // The newer copy takes the channel over, so a third copy closes it in turn.
-        QVERIFY(second.waitForLine("listening"));
+        VERIFY_LINE(second, "listening");
         Peer third({folder()});
-        QVERIFY(third.waitForLine("listening"));
-        QVERIFY(second.waitForLine("exit closed=1"));
+        VERIFY_LINE(third, "listening");
+        VERIFY_LINE(second, "exit closed=1");
     }
 
     // The program itself as the running copy, its channel in the runtime folder: a newer
@@ -159,10 +239,18 @@ private slots:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(RealProgram, {});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + "/zelbrin.socket"), Timeout);
+        const bool listens = eventually([&] {
+            return program.state() != QProcess::NotRunning && acceptsConnections(socketIn(folder()));
+        });
+        QVERIFY2(listens,
+                 qPrintable(QStringLiteral("the program never listened on %1 (it is %2; lock holder %3)")
+                                .arg(socketIn(folder()),
+                                     program.state() == QProcess::NotRunning ? "ended" : "running")
+                                .arg(lockHolder(lockIn(folder())))));
+        QCOMPARE(lockHolder(lockIn(folder())), program.processId());
 
         Peer newer({folder()});
-        QVERIFY(newer.waitForLine("box: Closing Previous Instance"));
+        VERIFY_LINE(newer, Box);
         const bool ended = program.waitForFinished(Timeout);
         if (!ended) {
             program.kill();
@@ -171,39 +259,41 @@ private slots:
         QVERIFY2(ended, "the program did not end on the request");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(newer.waitForLine("listening"));
-        QVERIFY(newer.answersPing());
+        VERIFY_LINE(newer, "listening");
+        VERIFY_PONG(newer);
     }
 
     void staleLockAndSocketOfAKilledCopyDoNotBlock() {
         {
             Peer first({folder()});
-            QVERIFY(first.waitForLine("listening"));
+            VERIFY_LINE(first, "listening");
             first.killHard();
         }
-        QVERIFY(QFile::exists(folder() + "/zelbrin.lock"));
-        QVERIFY(QFile::exists(folder() + "/zelbrin.socket"));
+        QVERIFY(QFile::exists(lockIn(folder())));
+        QVERIFY(QFile::exists(socketIn(folder())));
         Peer second({folder()});
-        QVERIFY(second.waitForLine("listening"));
-        QVERIFY(!second.lines().contains("box: Closing Previous Instance"));
+        VERIFY_LINE(second, "listening");
+        VERIFY_NO_BOX(second);
     }
 
     void copiesStartedTogetherEndWithOneRunning() {
         Peer a({folder()});
         Peer b({folder()});
-        QVERIFY(a.waitForLine("started"));
-        QVERIFY(b.waitForLine("started"));
+        VERIFY_LINE(a, "started");
+        VERIFY_LINE(b, "started");
         // One of them closes the other and then listens; the other has run its exit.
-        QDeadlineTimer deadline(Timeout);
-        while (a.running() && b.running() && !deadline.hasExpired()) QTest::qWait(50);
-        QVERIFY(a.running() != b.running());
+        const bool oneEnded = eventually([&] { return !a.running() || !b.running(); });
+        QVERIFY2(oneEnded, qPrintable("neither ended: " + a.describe() + "; " + b.describe()));
+        QVERIFY2(a.running() != b.running(), qPrintable("both ended: " + a.describe() + "; " + b.describe()));
         Peer& survivor = a.running() ? a : b;
         Peer& closed = a.running() ? b : a;
-        QVERIFY(closed.lines().contains("exit closed=1"));
-        QVERIFY(survivor.lines().contains("box: Closing Previous Instance"));
-        QVERIFY(survivor.waitForLine("listening"));
+        QVERIFY2(closed.saw("exit closed=1"), qPrintable(closed.describe()));
+        QVERIFY2(survivor.saw(Box), qPrintable(survivor.describe()));
+        QVERIFY2(survivor.saw("listening"), qPrintable(survivor.describe()));
     }
 
+    // Once the copy has dropped the client it has judged the request; had it taken it,
+    // it would have stopped listening at that moment.
     void anythingButTheCloseRequestIsIgnored_data() {
         QTest::addColumn<QString>("request");
         QTest::newRow("garbage") << "hello\\n";
@@ -214,15 +304,15 @@ private slots:
     void anythingButTheCloseRequestIsIgnored() {
         QFETCH(QString, request);
         Peer first({folder()});
-        QVERIFY(first.waitForLine("listening"));
+        VERIFY_LINE(first, "listening");
         // A client that connects and then says nothing must not hold the channel up.
         Peer idle({QStringLiteral("--send"), folder(), QString()});
         QCOMPARE(send(folder(), request), QStringLiteral("sent"));
-        QTest::qWait(300);
-        QVERIFY(first.running());
-        QVERIFY(!first.lines().contains("exit closed=1"));
+        QVERIFY2(acceptsConnections(socketIn(folder())), qPrintable(first.describe()));
+        VERIFY_PONG(first);
+        QVERIFY2(first.running() && !first.lines().contains("exit closed=1"), qPrintable(first.describe()));
         QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
-        QVERIFY(first.waitForLine("exit closed=1"));
+        VERIFY_LINE(first, "exit closed=1");
     }
 
     // Clients that connect and misbehave: one sends garbage, one half of the request and
@@ -231,7 +321,7 @@ private slots:
     // timeout, and a close request sent while two of them stall goes through at once.
     void stalledAndGarbageClientsNeitherCloseNorBlock() {
         Peer first({folder()});
-        QVERIFY(first.waitForLine("listening"));
+        VERIFY_LINE(first, "listening");
 
         // The stalled clients connect first: were the garbage only dropped by the
         // timeout, they would go before it.
@@ -240,16 +330,15 @@ private slots:
         auto garbage =
             connectedClient(folder(), QByteArray("GET / HTTP/1.0\r\n\r\n") + QByteArray(4096, '\xff'));
         QVERIFY(half && silent && garbage);
-        QVERIFY(first.answersPing());
+        VERIFY_PONG(first);
         QTRY_COMPARE_WITH_TIMEOUT(garbage->state(), QLocalSocket::UnconnectedState, Timeout);
         QCOMPARE(half->state(), QLocalSocket::ConnectedState);
         QCOMPARE(silent->state(), QLocalSocket::ConnectedState);
 
         QTRY_COMPARE_WITH_TIMEOUT(half->state(), QLocalSocket::UnconnectedState, Timeout);
         QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QLocalSocket::UnconnectedState, Timeout);
-        QVERIFY(first.running());
-        QVERIFY(!first.lines().contains("exit closed=1"));
-        QVERIFY(first.answersPing());
+        QVERIFY2(first.running() && !first.lines().contains("exit closed=1"), qPrintable(first.describe()));
+        VERIFY_PONG(first);
 
         // Two stall again, and the request comes while they do: it must not wait for
         // their timeout.
@@ -258,29 +347,31 @@ private slots:
         QVERIFY(half && silent);
         QElapsedTimer stalled;
         stalled.start();
-        QVERIFY(first.answersPing());
+        VERIFY_PONG(first);
         auto requester = connectedClient(folder(), "zelbrin close 1\n");
         QVERIFY(requester);
-        QVERIFY(first.waitForLine("exit closed=1"));
+        VERIFY_LINE(first, "exit closed=1");
         QVERIFY2(stalled.elapsed() < ClientTimeoutMs,
                  qPrintable(QStringLiteral("the close request waited %1 ms behind stalled clients")
                                 .arg(stalled.elapsed())));
-        QVERIFY(first.endedCleanly());
+        VERIFY_ENDS_CLEANLY(first);
     }
 
-    // The request may arrive in pieces; the copy puts them together.
+    // The request may arrive in pieces; the copy puts them together. Each byte goes once
+    // the copy's event loop has answered after the one before.
     void requestArrivingByteByByteIsAccepted() {
         Peer first({folder()});
-        QVERIFY(first.waitForLine("listening"));
+        VERIFY_LINE(first, "listening");
         auto client = connectedClient(folder());
         QVERIFY(client);
-        for (char byte : QByteArrayLiteral("zelbrin close 1\n")) {
-            client->write(&byte, 1);
+        const QByteArray request = QByteArrayLiteral("zelbrin close 1\n");
+        for (qsizetype i = 0; i < request.size(); ++i) {
+            client->write(request.constData() + i, 1);
             QVERIFY(client->waitForBytesWritten(Timeout));
-            QTest::qWait(20);
+            if (i + 1 < request.size()) VERIFY_PONG(first);
         }
-        QVERIFY(first.waitForLine("exit closed=1"));
-        QVERIFY(first.endedCleanly());
+        VERIFY_LINE(first, "exit closed=1");
+        VERIFY_ENDS_CLEANLY(first);
     }
 
     // A flood of clients beyond the running copy's file limit: accepting fails, and the
@@ -291,29 +382,35 @@ private slots:
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
         };
         Peer first({folder()}, fewFiles);
-        QVERIFY(first.waitForLine("listening"));
+        VERIFY_LINE(first, "listening");
         {
             // A busy machine refuses some connections while the copy's backlog is full;
             // keep connecting until the flood is past the limit.
+            // Out of files, the copy's server stops and takes its socket file away, until
+            // it listens again; that may come while the flood is still connecting.
+            bool stopped = false;
             std::vector<std::unique_ptr<QLocalSocket>> flood;
             QDeadlineTimer floodDeadline(Timeout);
             while (flood.size() < 100 && !floodDeadline.hasExpired()) {
                 auto socket = std::make_unique<QLocalSocket>();
-                socket->connectToServer(folder() + "/zelbrin.socket");
+                socket->connectToServer(socketIn(folder()));
                 if (socket->waitForConnected(200)) flood.push_back(std::move(socket));
+                stopped = stopped || !isSocket(socketIn(folder()));
             }
             QVERIFY2(flood.size() > 64, "the flood did not reach the limit");
-            QTest::qWait(300);
+            stopped = stopped || eventually([&] { return !isSocket(socketIn(folder())); });
+            QVERIFY2(stopped, qPrintable("the flood never stopped the copy's server: " + first.describe()));
         }
-        QVERIFY(first.answersPing());
+        VERIFY_PONG(first);
         QDeadlineTimer deadline(Timeout);
         bool closed = false;
         while (!closed && !deadline.hasExpired()) {
             send(folder(), "zelbrin close 1\\n");
             closed = first.waitForLine("exit closed=1", 500);
         }
-        QVERIFY2(closed, "the running copy no longer listens after the flood");
-        QVERIFY(first.endedCleanly());
+        QVERIFY2(closed,
+                 qPrintable("the running copy no longer listens after the flood: " + first.describe()));
+        VERIFY_ENDS_CLEANLY(first);
     }
 
     // Twenty copies started one right after the other on one folder: each newer copy
@@ -322,7 +419,7 @@ private slots:
     // left holds the lock, answers and closes on request.
     void twentyCopiesStartedInQuickSuccessionLeaveOne() {
         constexpr int Copies = 20;
-        constexpr int Bound = 60000;
+        constexpr int Bound = 120000;
         std::vector<std::unique_ptr<Peer>> copies;
         QElapsedTimer clock;
         clock.start();
@@ -332,34 +429,38 @@ private slots:
             return std::count_if(copies.begin(), copies.end(),
                                  [](const auto& copy) { return !copy->ended(); });
         };
-        QDeadlineTimer deadline(Bound);
-        while (stillRunning() > 1 && !deadline.hasExpired()) QTest::qWait(20);
+        const bool settledToOne = eventually([&] { return stillRunning() <= 1; }, Bound);
         const qint64 settled = clock.elapsed();
-        QCOMPARE(stillRunning(), 1);
+        if (!settledToOne || stillRunning() != 1) {
+            QStringList running;
+            for (const auto& copy : copies) {
+                if (!copy->ended()) running << copy->describe();
+            }
+            QFAIL(qPrintable(QStringLiteral("%1 copies left after %2 ms: %3")
+                                 .arg(stillRunning())
+                                 .arg(settled)
+                                 .arg(running.join("; "))));
+        }
         qInfo("%d copies started in %lld ms; one left after %lld ms", Copies, allStarted, settled);
 
         Peer* survivor = nullptr;
         for (const auto& copy : copies) {
-            QVERIFY(copy->saw("started"));
+            QVERIFY2(copy->saw("started"), qPrintable(copy->describe()));
             if (!copy->ended()) {
                 survivor = copy.get();
                 continue;
             }
-            QVERIFY2(copy->lines().contains("exit closed=1"), qPrintable(copy->lines().join('|')));
-            QVERIFY(copy->endedCleanly());
+            QVERIFY2(copy->lines().contains("exit closed=1"), qPrintable(copy->describe()));
+            VERIFY_ENDS_CLEANLY(*copy);
         }
-        QVERIFY(survivor->saw("listening"));
-        QLockFile probe(folder() + "/zelbrin.lock");
+        QVERIFY2(survivor->saw("listening"), qPrintable(survivor->describe()));
+        QLockFile probe(lockIn(folder()));
         QVERIFY(!probe.tryLock(0));
-        qint64 holder = 0;
-        QString host;
-        QString application;
-        QVERIFY(probe.getLockInfo(&holder, &host, &application));
-        QCOMPARE(holder, survivor->process().processId());
-        QVERIFY(survivor->answersPing());
+        QCOMPARE(lockHolder(lockIn(folder())), survivor->pid());
+        VERIFY_PONG(*survivor);
         QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
-        QVERIFY(survivor->waitForLine("exit closed=1"));
-        QVERIFY(survivor->endedCleanly());
+        VERIFY_LINE(*survivor, "exit closed=1");
+        VERIFY_ENDS_CLEANLY(*survivor);
     }
 
     // As root the running copy is started as nobody and root knocks: root may open any
@@ -376,12 +477,15 @@ private slots:
             if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(3);
         };
         Peer first({folder()}, asNobody);
-        QVERIFY(first.waitForLine("listening"));
+        VERIFY_LINE(first, "listening");
+        // The copy drops root's connection at once, without taking the request.
         QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
-        QTest::qWait(300);
-        QVERIFY2(first.running(), "a request from another user closed the running copy");
+        QVERIFY2(acceptsConnections(socketIn(folder())),
+                 qPrintable("a request from another user closed the running copy: " + first.describe()));
+        VERIFY_PONG(first);
+        QVERIFY2(first.running() && !first.lines().contains("exit closed=1"), qPrintable(first.describe()));
         QCOMPARE(send(folder(), "zelbrin close 1\\n", asNobody), QStringLiteral("sent"));
-        QVERIFY(first.waitForLine("exit closed=1"));
+        VERIFY_LINE(first, "exit closed=1");
     }
 };
 
