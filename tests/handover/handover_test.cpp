@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -41,10 +42,14 @@ const QString Box = QStringLiteral("box: Closing Previous Instance");
 // One peer process, its stdout read line by line.
 class Peer {
 public:
-    explicit Peer(const QStringList& args, std::function<void()> childSetup = {}) : args_(args) {
+    explicit Peer(const QStringList& args, std::function<void()> childSetup = {},
+                  const QString& program = PeerProgram)
+        : args_(args) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The program's own folder: a copy run as another user may not enter this one's.
+        process_.setWorkingDirectory(QFileInfo(program).absolutePath());
         if (childSetup) process_.setChildProcessModifier(childSetup);
-        process_.start(PeerProgram, args);
+        process_.start(program, args);
         pid_ = process_.processId();
     }
     ~Peer() {
@@ -176,8 +181,19 @@ qint64 lockHolder(const QString& path) {
     return probe.getLockInfo(&pid, &host, &application) ? pid : 0;
 }
 
-QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {}) {
-    Peer client({QStringLiteral("--send"), folder, text}, std::move(childSetup));
+// The first folder on the way to path that other users may not enter; empty if none.
+QString closedToOthers(const QString& path) {
+    for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        struct stat seen {};
+        if (::stat(QFile::encodeName(folder).constData(), &seen) != 0 || !(seen.st_mode & S_IXOTH))
+            return folder;
+        if (QDir(folder).isRoot()) return {};
+    }
+}
+
+QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {},
+             const QString& program = PeerProgram) {
+    Peer client({QStringLiteral("--send"), folder, text}, std::move(childSetup), program);
     if (!client.finishes()) return QStringLiteral("hung");
     return client.lines().value(0);
 }
@@ -465,18 +481,33 @@ private slots:
 
     // As root the running copy is started as nobody and root knocks: root may open any
     // socket file, so only the peer-credential check stands in its way. Then the same
-    // user's request is accepted.
+    // user's request is accepted. nobody runs a copy of the peer in a folder anyone may
+    // enter, as the build's own folder may be closed to others; the peer needs nothing
+    // else of the build (the project's libraries are linked in statically).
     void closeRequestFromAnotherUserIsRefused() {
         if (geteuid() != 0) QSKIP("needs root to act as two users");
         const passwd* nobody = getpwnam("nobody");
         if (!nobody) QSKIP("no user nobody");
         const uid_t uid = nobody->pw_uid;
         const gid_t gid = nobody->pw_gid;
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const auto readAndRun = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(shared.path(), readAndRun));
+        const QString program = shared.filePath(QStringLiteral("handover_peer"));
+        QVERIFY(QFile::copy(PeerProgram, program));
+        QVERIFY(QFile::setPermissions(program, readAndRun));
+        QVERIFY2(closedToOthers(program).isEmpty(),
+                 qPrintable("nobody cannot reach the temporary folder: " + closedToOthers(program)));
+        // The instance folder itself becomes nobody's below.
+        QVERIFY2(closedToOthers(folder()).isEmpty(),
+                 qPrintable("nobody cannot reach the temporary folder: " + closedToOthers(folder())));
         QVERIFY(chown(folder().toLocal8Bit().constData(), uid, gid) == 0);
         auto asNobody = [uid, gid] {
             if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(3);
         };
-        Peer first({folder()}, asNobody);
+        Peer first({folder()}, asNobody, program);
         VERIFY_LINE(first, "listening");
         // The copy drops root's connection at once, without taking the request.
         QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
@@ -484,7 +515,7 @@ private slots:
                  qPrintable("a request from another user closed the running copy: " + first.describe()));
         VERIFY_PONG(first);
         QVERIFY2(first.running() && !first.lines().contains("exit closed=1"), qPrintable(first.describe()));
-        QCOMPARE(send(folder(), "zelbrin close 1\\n", asNobody), QStringLiteral("sent"));
+        QCOMPARE(send(folder(), "zelbrin close 1\\n", asNobody, program), QStringLiteral("sent"));
         VERIFY_LINE(first, "exit closed=1");
     }
 };
