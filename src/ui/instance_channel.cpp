@@ -3,12 +3,19 @@
 #include <QtGlobal>
 
 #if !defined(Q_OS_WIN)
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -24,7 +31,8 @@ constexpr int RedeliverTicks = 10;
 constexpr int ClientTimeoutMs = 2000;
 // How often the running copy makes sure it still listens. Qt's server stops for good when
 // accepting a connection fails (out of file descriptors while a flood of clients waits
-// out its timeout, say), and a copy that no longer listens could never be asked to close.
+// out its timeout, say) or when its socket file is removed or replaced, and a copy that no
+// longer listens could never be asked to close.
 constexpr int ListenCheckMs = 1000;
 
 #if defined(Q_OS_WIN)
@@ -54,7 +62,83 @@ bool peerIsThisUser(qintptr fd) {
 }
 #endif
 
+#if defined(Q_OS_WIN)
+// A named pipe is not a file anyone can remove or replace.
+std::optional<bool> listenedByThisProcess(const QString&) {
+    return true;
+}
+#else
+// A connection to the socket at path, not waiting: its descriptor, or -1 with errno set.
+int connectTo(const QString& socketPath) {
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The pid of the process listening at the other end of a connected local socket, -1 if
+// the system does not tell.
+long long listenerPid(int fd) {
+#if defined(SO_PEERCRED)
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return -1;
+    return cred.pid;
+#elif defined(LOCAL_PEERPID)
+    pid_t pid = 0;
+    socklen_t length = sizeof pid;
+    if (getsockopt(fd, SOL_LOCAL, LOCAL_PEERPID, &pid, &length) != 0) return -1;
+    return pid;
+#else
+    Q_UNUSED(fd);
+    return -1;
+#endif
+}
+
+// Whether the socket at path is this process's own listening one, by asking whoever
+// listens there: the file's inode cannot tell, as a file put in its place may get the same
+// number once it is unlinked. Nothing when that cannot be told now (a full backlog).
+std::optional<bool> listenedByThisProcess(const QString& socketPath) {
+    const int fd = connectTo(socketPath);
+    // No file, not a socket, or a socket no process listens on.
+    if (fd < 0) return errno == ECONNREFUSED || errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    const long long pid = listenerPid(fd);
+    ::close(fd);
+    if (pid < 0) return std::nullopt;
+    return pid == static_cast<long long>(::getpid());
+}
+#endif
+
 }  // namespace
+
+std::optional<InstanceChannel::FileIdentity> InstanceChannel::identityOf(const QString& path) {
+#if defined(Q_OS_WIN)
+    // A lock file cannot be removed or replaced while its copy holds it open.
+    Q_UNUSED(path);
+    return FileIdentity{};
+#else
+    // QLockFile keeps its lock file open, so no other file can get its inode number while
+    // this copy runs.
+    struct stat seen {};
+    if (::lstat(QFile::encodeName(path).constData(), &seen) != 0) return std::nullopt;
+    return FileIdentity{static_cast<quint64>(seen.st_dev), static_cast<quint64>(seen.st_ino)};
+#endif
+}
 
 InstanceChannel::InstanceChannel(const QString& folder, QObject* parent)
     : QObject(parent),
@@ -80,12 +164,25 @@ bool InstanceChannel::listening() const {
     return server_ && server_->isListening();
 }
 
-bool InstanceChannel::claim() {
+InstanceChannel::LockOutcome InstanceChannel::takeLock() {
     if (lock_.tryLock(0)) {
-        startListening();
-        return true;
+        lockIdentity_ = identityOf(lock_.fileName());
+        return LockOutcome::Taken;
     }
-    return lock_.error() != QLockFile::LockFailedError;
+    return lock_.error() == QLockFile::LockFailedError ? LockOutcome::Held : LockOutcome::Unusable;
+}
+
+bool InstanceChannel::claim() {
+    switch (takeLock()) {
+        case LockOutcome::Taken:
+            startListening();
+            return true;
+        case LockOutcome::Unusable:
+            return true;
+        case LockOutcome::Held:
+            break;
+    }
+    return false;
 }
 
 void InstanceChannel::handOver() {
@@ -94,7 +191,7 @@ void InstanceChannel::handOver() {
 }
 
 void InstanceChannel::onHandOverTick() {
-    if (lock_.tryLock(0)) {
+    if (takeLock() == LockOutcome::Taken) {
         handOverTimer_.stop();
         if (requester_) requester_->abort();
         startListening();
@@ -132,8 +229,13 @@ void InstanceChannel::listenUnlessListening() {
         listenCheck_.stop();
         return;
     }
-    if (server_->isListening()) return;
-    // We hold the lock, so a socket file left here is a gone copy's or our own stopped one.
+    if (server_->isListening() && listenedByThisProcess(socketPath_).value_or(true)) return;
+    // A copy whose lock file is no longer the one it took (removed, or another put in its
+    // place) leaves the socket alone: it may be the socket of a copy holding the lock now.
+    if (!lockIdentity_ || identityOf(lock_.fileName()) != lockIdentity_) return;
+    // We hold the lock, so a file at the socket's path is a gone copy's, our own stopped
+    // one or something put there since; closing removes it, as removeServer() does.
+    server_->close();
     QLocalServer::removeServer(socketPath_);
     if (server_->listen(socketPath_) && !announced_) {
         announced_ = true;

@@ -1,14 +1,16 @@
 // Two and more real processes sharing one instance folder: a newer copy makes the
-// earlier one run its exit; stale locks and sockets, bad requests, clients that connect
-// and stall, and other users' requests do not get in the way; twenty copies started at
-// once end with one. Every wait is for something a copy prints or its socket does, and a
-// failed wait says what it waited for and what the copy had printed.
+// earlier one run its exit; stale locks and sockets, a socket removed or replaced under
+// a running copy, bad requests, clients that connect and stall, and other users' requests
+// do not get in the way; twenty copies started at once end with one. Every wait is for
+// something a copy prints or its socket does, and a failed wait says what it waited for
+// and what the copy had printed.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -172,6 +175,20 @@ bool isSocket(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 && S_ISSOCK(seen.st_mode);
 }
 
+// A socket file at path that nobody listens on, as a killed copy leaves one.
+bool makeDeadSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
 // The pid in the lock at path, 0 if none can be read.
 qint64 lockHolder(const QString& path) {
     QLockFile probe(path);
@@ -189,6 +206,13 @@ QString closedToOthers(const QString& path) {
             return folder;
         if (QDir(folder).isRoot()) return {};
     }
+}
+
+QString write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
+    if (file.write(content) != content.size()) return file.errorString();
+    return {};
 }
 
 QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {},
@@ -290,6 +314,41 @@ private slots:
         Peer second({folder()});
         VERIFY_LINE(second, "listening");
         VERIFY_NO_BOX(second);
+    }
+
+    // The running copy's socket file removed, or replaced by a file or by a socket nobody
+    // listens on: the copy listens again by itself, and a newer copy closes it as usual,
+    // also when it starts before the running copy has noticed.
+    void runningCopyListensAgainWhenItsSocketIsTakenAway_data() {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("waitForListening");
+        QTest::newRow("removed") << "nothing" << true;
+        QTest::newRow("replaced by a file") << "file" << true;
+        QTest::newRow("replaced by a dead socket") << "dead socket" << true;
+        QTest::newRow("removed, the newer copy at once") << "nothing" << false;
+        QTest::newRow("replaced by a dead socket, the newer copy at once") << "dead socket" << false;
+    }
+    void runningCopyListensAgainWhenItsSocketIsTakenAway() {
+        QFETCH(QString, replacement);
+        QFETCH(bool, waitForListening);
+        Peer first({folder()});
+        VERIFY_LINE(first, "listening");
+        const QString socket = socketIn(folder());
+        QVERIFY(QFile::remove(socket));
+        if (replacement == "file") QCOMPARE(write(socket, "not a socket"), QString());
+        if (replacement == "dead socket") QVERIFY(makeDeadSocket(socket));
+
+        if (waitForListening) {
+            const bool listens = eventually([&] { return acceptsConnections(socket); });
+            QVERIFY2(listens, qPrintable("the running copy never listened again: " + first.describe()));
+            QVERIFY(isSocket(socket));
+        }
+        Peer newer({folder()});
+        VERIFY_LINE(newer, Box);
+        VERIFY_LINE(first, "exit closed=1");
+        VERIFY_ENDS_CLEANLY(first);
+        VERIFY_LINE(newer, "listening");
+        VERIFY_PONG(newer);
     }
 
     void copiesStartedTogetherEndWithOneRunning() {
