@@ -2,8 +2,9 @@
 // user's (the runtime folder in the app) and listens on a local socket beside it that
 // only the same user may use; a newer copy that finds the lock held sends one close
 // request there and goes on at once, taking the lock over when the earlier copy is gone.
-// A lock or socket left by a crashed copy is recognised as stale and never blocks. The
-// running copy listens again when its socket file is removed or replaced.
+// A lock or socket left by a crashed copy is recognised as stale and never blocks, and so
+// is a lock that cannot be read when no live copy can be holding it. The running copy
+// listens again when its socket file is removed or replaced.
 // Nothing here shows anything: the window says "Closing Previous Instance".
 #pragma once
 

@@ -1,9 +1,10 @@
 // Two and more real processes sharing one instance folder: a newer copy makes the
-// earlier one run its exit; stale locks and sockets, a socket removed or replaced under
+// earlier one run its exit; stale and unreadable locks, a socket removed or replaced under
 // a running copy, bad requests, clients that connect and stall, and other users' requests
 // do not get in the way; twenty copies started at once end with one. Every wait is for
 // something a copy prints or its socket does, and a failed wait says what it waited for
 // and what the copy had printed.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -20,12 +21,15 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -189,6 +193,20 @@ bool makeDeadSocket(const QString& path) {
     return bound;
 }
 
+// path itself (not a link's target) last changed an hour ago: left by an earlier session.
+bool ageByAnHour(const QString& path) {
+    timespec times[2]{};
+    times[0].tv_sec = std::time(nullptr) - 3600;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<ino_t> inodeOf(const QString& path) {
+    struct stat seen {};
+    if (::lstat(QFile::encodeName(path).constData(), &seen) != 0) return std::nullopt;
+    return seen.st_ino;
+}
+
 // The pid in the lock at path, 0 if none can be read.
 qint64 lockHolder(const QString& path) {
     QLockFile probe(path);
@@ -208,11 +226,42 @@ QString closedToOthers(const QString& path) {
     }
 }
 
+// Lock content as QLockFile writes it: pid, program, host name, machine id.
+QByteArray lockContent(qint64 pid, const QByteArray& program, const QByteArray& host,
+                       const QByteArray& machine) {
+    return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n';
+}
+const QByteArray OtherMachine = QByteArrayLiteral("0123456789abcdef0123456789abcdef");
+
+// What a lock in the lock file's place may be when QLockFile cannot read it as a lock of
+// this machine.
+enum class Leftover { Empty, Garbage, OtherHost, EmptyDirectory, DanglingLink };
+
 QString write(const QString& path, const QByteArray& content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
     if (file.write(content) != content.size()) return file.errorString();
     return {};
+}
+
+// Puts a leftover of that kind at path; an error text, empty on success.
+QString plant(Leftover kind, const QString& path) {
+    switch (kind) {
+        case Leftover::Empty:
+            return write(path, {});
+        case Leftover::Garbage:
+            return write(path, QByteArray("\xff\xfe not a lock \x01\n\n", 17));
+        case Leftover::OtherHost:
+            // A pid that lives here, though the lock says it is another machine's.
+            return write(path, lockContent(QCoreApplication::applicationPid(), "handover_peer",
+                                           "elsewhere.example", OtherMachine));
+        case Leftover::EmptyDirectory:
+            return QDir().mkdir(path) ? QString() : QStringLiteral("cannot make the directory");
+        case Leftover::DanglingLink:
+            return QFile::link(path + QStringLiteral(".gone"), path) ? QString()
+                                                                     : QStringLiteral("cannot make the link");
+    }
+    return QStringLiteral("no such leftover");
 }
 
 QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {},
@@ -235,6 +284,8 @@ std::unique_ptr<QLocalSocket> connectedClient(const QString& folder, const QByte
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Leftover)
 
 class HandoverTest : public QObject {
     Q_OBJECT
@@ -314,6 +365,131 @@ private slots:
         Peer second({folder()});
         VERIFY_LINE(second, "listening");
         VERIFY_NO_BOX(second);
+    }
+
+    // Whatever sits in the lock file's place when no live copy can be holding it is taken
+    // over at start, without the box. A young empty file may be a copy's lock on its way,
+    // so it is taken over only once it has stayed empty a while: the box shows first.
+    void leftoverLockOfNoLiveCopyIsTakenOver_data() {
+        QTest::addColumn<Leftover>("leftover");
+        QTest::addColumn<bool>("aged");
+        QTest::addColumn<bool>("deadSocket");
+        QTest::addColumn<bool>("boxFirst");
+        QTest::newRow("empty") << Leftover::Empty << true << false << false;
+        QTest::newRow("empty, just made") << Leftover::Empty << false << false << true;
+        QTest::newRow("garbage") << Leftover::Garbage << false << false << false;
+        QTest::newRow("garbage, a dead socket beside it") << Leftover::Garbage << false << true << false;
+        QTest::newRow("another host's") << Leftover::OtherHost << false << false << false;
+        QTest::newRow("another host's, a dead socket beside it")
+            << Leftover::OtherHost << false << true << false;
+        QTest::newRow("empty directory") << Leftover::EmptyDirectory << true << false << false;
+        QTest::newRow("dangling symbolic link") << Leftover::DanglingLink << true << false << false;
+    }
+    void leftoverLockOfNoLiveCopyIsTakenOver() {
+        QFETCH(Leftover, leftover);
+        QFETCH(bool, aged);
+        QFETCH(bool, deadSocket);
+        QFETCH(bool, boxFirst);
+        QCOMPARE(plant(leftover, lockIn(folder())), QString());
+        if (aged) QVERIFY(ageByAnHour(lockIn(folder())));
+        if (deadSocket) QVERIFY(makeDeadSocket(socketIn(folder())));
+        QVERIFY2(QSysInfo::machineUniqueId() != OtherMachine, "this machine has the other host's id");
+
+        Peer copy({folder()});
+        VERIFY_LINE(copy, "started");
+        if (boxFirst) {
+            QVERIFY2(copy.lines().contains(Box),
+                     qPrintable("a young empty lock taken at once: " + copy.describe()));
+        } else {
+            VERIFY_NO_BOX(copy);
+        }
+        VERIFY_LINE(copy, "listening");
+        QCOMPARE(lockHolder(lockIn(folder())), copy.pid());
+        QVERIFY(acceptsConnections(socketIn(folder())));
+        QCOMPARE(send(folder(), "zelbrin close 1\\n"), QStringLiteral("sent"));
+        VERIFY_LINE(copy, "exit closed=1");
+    }
+
+    // A directory with files in the lock's place is nobody's lock, but its files are not
+    // the channel's to delete: the copy runs without the channel, without the box.
+    void directoryWithFilesInTheLocksPlaceIsLeftAlone() {
+        const QString kept = lockIn(folder()) + QStringLiteral("/kept");
+        QVERIFY(QDir().mkdir(lockIn(folder())));
+        QCOMPARE(write(kept, "mine"), QString());
+        Peer copy({folder()});
+        VERIFY_LINE(copy, "started");
+        VERIFY_NO_BOX(copy);
+        VERIFY_PONG(copy);
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(!acceptsConnections(socketIn(folder())));
+    }
+
+    // A running copy's lock is never taken over, whatever is written into it or put in
+    // its place, even while its socket is gone: the newer copy shows the box and asks,
+    // and takes the channel only after the running copy has run its exit.
+    void lockOfARunningCopyIsNeverTakenOver_data() {
+        QTest::addColumn<Leftover>("leftover");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<bool>("removeSocket");
+        QTest::newRow("emptied") << Leftover::Empty << true << false;
+        QTest::newRow("garbage written into it") << Leftover::Garbage << true << false;
+        QTest::newRow("another host written into it") << Leftover::OtherHost << true << false;
+        QTest::newRow("garbage written into it, socket removed") << Leftover::Garbage << true << true;
+        QTest::newRow("another host written into it, socket removed") << Leftover::OtherHost << true << true;
+        QTest::newRow("replaced by garbage") << Leftover::Garbage << false << false;
+        QTest::newRow("replaced by an empty directory") << Leftover::EmptyDirectory << false << false;
+        QTest::newRow("replaced by a dangling link") << Leftover::DanglingLink << false << false;
+    }
+    void lockOfARunningCopyIsNeverTakenOver() {
+        QFETCH(Leftover, leftover);
+        QFETCH(bool, inPlace);
+        QFETCH(bool, removeSocket);
+        Peer first({folder()});
+        VERIFY_LINE(first, "listening");
+        const QString lock = lockIn(folder());
+        const std::optional<ino_t> inode = inodeOf(lock);
+        QVERIFY(inode);
+        if (!inPlace) QVERIFY(QFile::remove(lock));
+        QCOMPARE(plant(leftover, lock), QString());
+        // Written into: still the file the running copy locked.
+        QCOMPARE(inodeOf(lock) == inode, inPlace);
+        if (removeSocket) QVERIFY(QFile::remove(socketIn(folder())));
+
+        Peer newer({folder()});
+        VERIFY_LINE(newer, Box);
+        VERIFY_LINE(first, "exit closed=1");
+        VERIFY_ENDS_CLEANLY(first);
+        VERIFY_LINE(newer, "listening");
+        QCOMPARE(lockHolder(lock), newer.pid());
+        VERIFY_PONG(newer);
+    }
+
+    // A lock of this machine's naming a live process is kept while the process lives, though
+    // nobody answers on the socket (as while the running copy runs its exit); once the
+    // process is gone the lock is stale and the waiting copy takes it.
+    void lockNamingALiveProcessIsKeptWhileItLives() {
+        QProcess sleeper;
+        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(sleeper.waitForStarted(Timeout));
+        // QLockFile checks the name too: the one the system has for the process.
+        const QString name =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(sleeper.processId())).symLinkTarget())
+                .fileName();
+        QVERIFY(!name.isEmpty());
+        const QString lock = lockIn(folder());
+        QCOMPARE(write(lock, lockContent(sleeper.processId(), name.toUtf8(),
+                                         QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId())),
+                 QString());
+
+        Peer newer({folder()});
+        VERIFY_LINE(newer, Box);
+        VERIFY_LINE(newer, "started");
+        QCOMPARE(lockHolder(lock), sleeper.processId());
+        QVERIFY(!newer.lines().contains("listening"));
+        sleeper.kill();
+        QVERIFY(sleeper.waitForFinished(Timeout));
+        VERIFY_LINE(newer, "listening");
+        QCOMPARE(lockHolder(lock), newer.pid());
     }
 
     // The running copy's socket file removed, or replaced by a file or by a socket nobody
