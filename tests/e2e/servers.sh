@@ -1,8 +1,7 @@
 # Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
 # own (unique names, so tests run in parallel), stopped on every way out of the script.
-# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: no real-time
-# scheduling; the benches pass their own). A server without real-time scheduling drops
-# the MIDI of a cycle whose client is late, so ctest runs these tests alone.
+# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: a synchronous
+# server without real-time scheduling, see start_jack; the benches pass their own).
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
 # Start the program with start_app (its output goes to $WORK/app.log) and call
 # check_app_log before passing.
@@ -81,12 +80,19 @@ reclaim_dead_jack_slots() {
 # jack2 keeps its servers in a table of a few slots in /dev/shm; with every slot taken
 # (by tests running beside us, or by servers that were killed, whose slots stay taken)
 # jackd refuses to start, and we wait for a slot to come free.
+# A test's server is synchronous: on a loaded machine a client is often late (the log
+# fills with xruns while the clients start), and an asynchronous server then drops that
+# cycle's MIDI between the program and the peer, which is no fault of the program's; a
+# synchronous one waits for the late client instead, up to ten times the client timeout
+# (2 s: a loaded machine's clients are late by milliseconds). The timeout is no longer
+# since a synchronous server takes twelve times it to stop.
+E2E_TEST_JACKD_FLAGS="--no-realtime --sync --timeout 200"
 start_jack() {
     local deadline=$((SECONDS + 90)) pid
     export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
     while [ $SECONDS -lt $deadline ]; do
         # shellcheck disable=SC2086
-        jackd ${E2E_JACKD_FLAGS---no-realtime} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
+        jackd ${E2E_JACKD_FLAGS-$E2E_TEST_JACKD_FLAGS} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
             >"$WORK/jackd.log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do
