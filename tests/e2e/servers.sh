@@ -33,9 +33,18 @@ trap 'exit 130' INT TERM
 fail() {
     echo "FAIL: $*" >&2
     local log
-    for log in "$WORK"/app.log "$WORK"/jackd.log "$WORK"/xvfb.log; do
+    # The screen as the failure left it, for the windows and boxes a log does not show.
+    if [ -n "${DISPLAY:-}" ] && import -window root "$WORK/failure.png" 2>/dev/null; then
+        echo "--- the screen: $WORK/failure.png" >&2
+    fi
+    for log in "$WORK"/app.log "$WORK"/xvfb.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log"), last lines:" >&2; tail -n 15 "$log" >&2; }
     done
+    # A loaded machine's server log is mostly xruns: counted, and the other lines shown.
+    if [ -s "$WORK/jackd.log" ]; then
+        echo "--- jackd.log: $(grep -c 'XRun' "$WORK/jackd.log") xrun lines; the last others:" >&2
+        grep -v 'XRun' "$WORK/jackd.log" | tail -n 15 >&2
+    fi
     exit 1
 }
 
