@@ -4,12 +4,13 @@
 # program 21 and then the score's 142 note-ons and 142 note-offs in the score's order.
 #   e2e_polka.sh <zelbrin binary> <expected_midi binary> <scratch folder> [screenshot.png]
 set -euo pipefail
+source "$(dirname "$0")/../e2e/servers.sh"
+run_with_own_shm "$@"
 APP=$1
 EXPECTED=$2
 WORK=$3
 SHOT=${4:-}
 rm -rf "$WORK" && mkdir -p "$WORK"
-source "$(dirname "$0")/../e2e/servers.sh"
 start_servers
 
 "$EXPECTED" polka >"$WORK/expected.txt"

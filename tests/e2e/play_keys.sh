@@ -5,11 +5,12 @@
 # and those two notes. Also: start-up shows no message box, and Exit ends the program.
 #   play_keys.sh <zelbrin binary> <scratch folder> [screenshot.png]
 set -euo pipefail
+source "$(dirname "$0")/servers.sh"
+run_with_own_shm "$@"
 APP=$1
 WORK=$2
 SHOT=${3:-}
 rm -rf "$WORK" && mkdir -p "$WORK"
-source "$(dirname "$0")/servers.sh"
 start_servers
 
 start_dump

@@ -6,6 +6,25 @@
 # Start the program with start_app (its output goes to $WORK/app.log) and call
 # check_app_log before passing.
 
+# jack2 names a client's socket in /dev/shm by the client's name and the user alone,
+# whatever its server: two clients of one name, opened at the same moment on two
+# servers of one user, break each other's opening (the program's "Zelbrin" against a
+# fault test of another build beside us on the machine: "Cannot connect to client name
+# = Zelbrin" in the server's log, and the program finds the port gone). So a test calls
+# run_with_own_shm first, with its arguments: the script starts again in a mount
+# namespace with a /dev/shm of its own where the system allows one (as root, or in a
+# user namespace), which also leaves no JACK files behind a test that was killed.
+run_with_own_shm() {
+    [ -n "${E2E_OWN_SHM:-}" ] && return 0
+    local flags=(--mount --propagation private)
+    [ "$(id -u)" -eq 0 ] || flags+=(--user --map-root-user)
+    if unshare "${flags[@]}" sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm' 2>/dev/null; then
+        export E2E_OWN_SHM=1
+        exec unshare "${flags[@]}" bash -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$0" "$@"' "$0" "$@"
+    fi
+    echo "note: /dev/shm is shared with the machine's other JACK users (unshare refused a namespace of the test's own)" >&2
+}
+
 E2E_PIDS=()
 E2E_JACKD_PID=""
 # Stops $@ with SIGTERM, waiting up to $1 tenths of a second before a SIGKILL.
@@ -44,6 +63,9 @@ fail() {
     if [ -s "$WORK/jackd.log" ]; then
         echo "--- jackd.log: $(grep -c 'XRun' "$WORK/jackd.log") xrun lines; the last others:" >&2
         grep -v 'XRun' "$WORK/jackd.log" | tail -n 15 >&2
+        local clashed
+        clashed=$(sed -n 's/^Cannot connect to client name = \(.*\)$/\1/p' "$WORK/jackd.log" | sort -u | tr '\n' ' ')
+        [ -z "$clashed" ] || echo "--- the server could not reach the new client(s) $clashed: a client of the same name opened at the same moment on another JACK server of this user (see run_with_own_shm)" >&2
     fi
     exit 1
 }
