@@ -4,7 +4,10 @@
 # server without real-time scheduling, see start_jack; the benches pass their own).
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
 # Start the program with start_app (its output goes to $WORK/app.log) and call
-# check_app_log before passing.
+# check_app_log before passing. Each step waits for what shows it done (a port listed,
+# a connection made, a window shown, its pixels painted, the keyboard focus), within
+# bounds meant for a slow and loaded machine, and a failure names what it waited for
+# and what it saw.
 
 # jack2 names a client's socket in /dev/shm by the client's name and the user alone,
 # whatever its server: two clients of one name, opened at the same moment on two
