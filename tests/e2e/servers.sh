@@ -23,6 +23,7 @@ run_with_own_shm() {
     [ "$(id -u)" -eq 0 ] || flags+=(--user --map-root-user)
     if unshare "${flags[@]}" sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm' 2>/dev/null; then
         export E2E_OWN_SHM=1
+        # shellcheck disable=SC2016  # $0 and $@ are the inner shell's
         exec unshare "${flags[@]}" bash -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$0" "$@"' "$0" "$@"
     fi
     echo "note: /dev/shm is shared with the machine's other JACK users (unshare refused a namespace of the test's own)" >&2
@@ -329,10 +330,10 @@ choose_dump_device() {
     local inputs index
     inputs=$(jack_midi_inputs)
     index=$(grep -nx 'midi-monitor:input' <<<"$inputs" | cut -d: -f1)
-    [ -n "$index" ] || fail "midi-monitor:input is not among the server's MIDI inputs: $(echo $inputs)"
+    [ -n "$index" ] || fail "midi-monitor:input is not among the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
     CHOSEN_ROW=$((1 + index))
     [ "$CHOSEN_ROW" -lt "$LIST_SHOWN_ROWS" ] ||
-        fail "midi-monitor:input would be row $CHOSEN_ROW of the device list, which shows rows 0 to $((LIST_SHOWN_ROWS - 1)); the server's MIDI inputs: $(echo $inputs)"
+        fail "midi-monitor:input would be row $CHOSEN_ROW of the device list, which shows rows 0 to $((LIST_SHOWN_ROWS - 1)); the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
 
     wait_for_app 60 "row $CHOSEN_ROW of the device list to show its entry" list_row_painted "$CHOSEN_ROW" ||
         fail "row $CHOSEN_ROW of the device list showed no entry within 60 s (light share $(list_row_light_share "$CHOSEN_ROW"); an entry is dark text on white); shown windows: $(shown_titles)"
