@@ -167,12 +167,15 @@ start_servers() {
     chmod 700 "$XDG_RUNTIME_DIR"
 
     start_jack
-    # Xvfb picks a free display itself and tells us which.
+    # Xvfb picks a free display itself and tells us which. It must not reset when its
+    # last client leaves: the helpers' short clients (xwininfo, xdotool, import) come
+    # and go, and a client connecting during a reset, the program at its start, is
+    # refused ("could not connect to display"; a sixth of such connections on 2 cores).
     exec {displayfd}<> <(:)
-    Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$displayfd" -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local number=""
-    read -r -t 10 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+    read -r -t 60 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start within 60 s"; }
     export DISPLAY=":$number"
 }
 
