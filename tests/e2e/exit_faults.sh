@@ -18,8 +18,9 @@ APP=$1
 WORK=$2
 CASE=$3
 WM_CLOSE=${4:-}
-rm -rf "$WORK" && mkdir -p "$WORK"
 source "$(dirname "$0")/servers.sh"
+run_with_own_shm "$@"
+rm -rf "$WORK" && mkdir -p "$WORK"
 start_servers
 start_dump
 start_app "$APP"
@@ -77,10 +78,7 @@ case "$CASE" in
         [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
     sigterm-demo)
-        xdotool key alt+d
-        # The Demo menu's popup is a second visible window of the program.
-        wait_for 50 sh -c "[ \$(xdotool search --onlyvisible --pid $APP_PID 2>/dev/null | wc -l) -ge 2 ]" ||
-            fail "Alt+D opened no Demo menu (visible windows: $(xdotool search --onlyvisible --pid "$APP_PID" | wc -l))"
+        open_demo_menu
         xdotool key p
         # Well into the tune: 20 note-ons.
         wait_for 200 sh -c "[ \$(grep -c ' 7f ' '$WORK/dump.log') -ge 20 ]" || fail "the Polka did not play"
@@ -94,7 +92,9 @@ case "$CASE" in
         hold_r
         xmessage -title zelbrin-other -geometry 200x80+600+600 "another window" &
         E2E_PIDS+=($!)
-        other=$(wait_for_window zelbrin-other)
+        wait_until 30 sh -c "[ -n \"\$(xwininfo -root -children | grep '\"zelbrin-other\"')\" ]" ||
+            fail "the other window did not show"
+        other=$(shown_windows zelbrin-other | head -1)
         xdotool windowfocus --sync "$other"
         wait_for 30 sh -c "grep -q '90 3b 00' '$WORK/dump.log'" ||
             fail "the held note went on sounding after the keyboard went to another window"
@@ -112,7 +112,8 @@ case "$CASE" in
         kill -TERM "$E2E_JACKD_PID"
         wait_for 50 sh -c "! kill -0 $E2E_JACKD_PID" || fail "jackd did not stop"
         xdotool key q
-        box=$(wait_for_window Zelbrin)
+        wait_until 30 message_box_shown || fail "the key press on a stopped server showed no box"
+        box=$(shown_windows Zelbrin | head -1)
         since=$(date +%s%N)
         "$WM_CLOSE" "$WINDOW"
         wait_for_end "$since"
