@@ -30,7 +30,7 @@ namespace zelbrin::midi {
 class JackMonitor;
 
 struct SynthOptions {
-    // Searched for the SoundFont (see findGeneralMidiSoundFont).
+    // Searched for the SoundFont (see findGeneralMidiSoundFonts).
     std::vector<std::filesystem::path> soundFontDirs;
     // FluidSynth audio drivers, tried in this order until one opens. "jack" is tried
     // only while a JACK server runs, so none is ever started; "file" is never tried.
@@ -57,16 +57,17 @@ public:
     FluidSynthPort(const FluidSynthPort&) = delete;
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
 
-    // Whether the synthesizer can be opened: NoError, NoSoundFont or NoAudio. Waits for
-    // the set-up (finding the file, opening the audio output: a few milliseconds), never
-    // for the SoundFont load itself.
+    // Whether the synthesizer can be opened: NoError, NoSoundFont, SoundFontDamaged
+    // (once every file found has failed to load) or NoAudio. Waits for the set-up
+    // (finding the files, opening the audio output: a few milliseconds), never for the
+    // SoundFont load itself.
     MidiResult openResult();
 
     // Plays one message. Before the SoundFont is ready the message is kept, not lost:
     // bank, program, controllers and pitch bend are applied when it is ready, and so are
     // the notes still held then; a note released before that is dropped rather than
-    // sounded late. Never waits for the load. NoSoundFont when the load failed, NoAudio
-    // once the JACK server that took the sound has shut down.
+    // sounded late. Never waits for the load. SoundFontDamaged when no file found
+    // loaded, NoAudio once the JACK server that took the sound has shut down.
     MidiResult send(const ShortMessageBytes& message);
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
@@ -84,7 +85,12 @@ public:
     // Output buffering as configured: periods x period / rate for PulseAudio and ALSA,
     // one JACK period for JACK. 0 when no driver is open.
     double outputLatencyMs();
+    // The SoundFont file: from the set-up on the one being loaded, once the load is done
+    // the one that loaded; empty when none was found or none loaded.
     std::optional<std::filesystem::path> soundFont();
+    // The first file that failed to load, as the SoundFontDamaged text names it; empty
+    // while none has.
+    std::string damagedSoundFont();
     int sampleRate();
 
 private:
@@ -94,7 +100,7 @@ private:
         std::int32_t pitchBend = -1;
         std::int16_t pressure = -1;
         std::vector<std::pair<unsigned char, unsigned char>> heldNotes;  // note, velocity; in order
-        bool used = false;  // any message kept for this channel
+        bool used = false;                                               // any message kept for this channel
         PendingChannel() { controllers.fill(-1); }
     };
 
@@ -119,6 +125,7 @@ private:
     std::vector<std::string> tried_;
     std::string driverName_;
     std::optional<std::filesystem::path> soundFont_;
+    std::optional<std::filesystem::path> damagedSoundFont_;
     std::array<PendingChannel, 16> pending_;
     std::atomic<bool> ready_{false};
 

@@ -26,7 +26,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers) {
+std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers,
+                            const std::string& damagedSoundFont) {
     switch (code) {
         case result::NoError:
             return "The MIDI operation succeeded.";
@@ -67,6 +68,12 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
         case result::ServerGone:
             return "The JACK server of this MIDI port has shut down. Start JACK again, then choose the port "
                    "again.";
+        case result::SoundFontDamaged: {
+            // The path last: a long one loses only its end to the 128-byte buffer.
+            const std::string text =
+                "The synthesizer's SoundFont is damaged. Reinstall it, then restart Zelbrin";
+            return damagedSoundFont.empty() ? text + "." : text + ": " + damagedSoundFont;
+        }
         default:
             return "Unknown MIDI error code " + std::to_string(code) + ".";
     }
@@ -150,8 +157,13 @@ MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::ui
     if (text == nullptr || textSize == 0) return result::InvalidParam;
     // The driver list is only known once the set-up is done; other texts never wait.
     const std::string message =
-        systemErrorText(code, code == result::NoAudio ? synth_->triedDrivers() : std::vector<std::string>{});
-    const std::size_t length = std::min<std::size_t>(message.size(), textSize - 1);
+        systemErrorText(code, code == result::NoAudio ? synth_->triedDrivers() : std::vector<std::string>{},
+                        code == result::SoundFontDamaged ? synth_->damagedSoundFont() : std::string());
+    std::size_t length = std::min<std::size_t>(message.size(), textSize - 1);
+    // A cut text ends at a character boundary: a path in it may hold any UTF-8.
+    if (length < message.size()) {
+        while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
+    }
     std::memcpy(text, message.data(), length);
     text[length] = '\0';
     return result::NoError;

@@ -69,8 +69,10 @@ private:
 };
 
 // The error text of code, as getErrorText writes it, with the driver names the
-// synthesizer tried for NoAudio.
-std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers);
+// synthesizer tried for NoAudio and the path of the first SoundFont that failed to load
+// for SoundFontDamaged.
+std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers,
+                            const std::string& damagedSoundFont = {});
 
 // Creates the services and starts loading the synthesizer's SoundFont in the background
 // at once, so call it as early as possible in the program's start.
