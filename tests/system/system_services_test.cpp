@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
+#include "midi/services/bounded_call.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/rtmidi_ports.h"
 #include "midi/services/short_message_bytes.h"
@@ -155,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     SystemMidiServices services(noSystems());
-    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67, 69};
+    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67, 69, 70};
     std::set<std::string> texts;
     for (const MidiResult code : known) {
         const std::string text = errorText(services, code);
@@ -170,7 +176,7 @@ TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     EXPECT_NE(audio.find("PulseAudio, ALSA, JACK"), std::string::npos) << audio;
     EXPECT_NE(errorText(services, result::NoSoundFont).find("fluid-soundfont-gm"), std::string::npos);
 
-    for (const MidiResult code : {9u, 12u, 63u, 68u, 4294967295u}) {
+    for (const MidiResult code : {9u, 12u, 63u, 68u, 71u, 4294967295u}) {
         const std::string text = errorText(services, code);
         EXPECT_NE(text.find(std::to_string(code)), std::string::npos) << text;
         EXPECT_LE(text.size() + 1, MaxErrorText);
@@ -441,6 +447,58 @@ INSTANTIATE_TEST_SUITE_P(Drivers, NoAudioOutput,
                                            AudioCase{{"no-such-driver", "jack"}, "no-such-driver, JACK"},
                                            // the file driver is never a fallback
                                            AudioCase{{"file"}, "none"}));
+
+// A result whose destruction says on which thread it happened.
+struct Witness {
+    explicit Witness(std::shared_ptr<std::atomic<std::thread::id>> at) : destroyedOn(std::move(at)) {}
+    Witness(Witness&& other) noexcept = default;
+    ~Witness() {
+        if (destroyedOn != nullptr) destroyedOn->store(std::this_thread::get_id());
+    }
+    std::shared_ptr<std::atomic<std::thread::id>> destroyedOn;
+};
+
+TEST(BoundedCalls, AResultInTimeIsTheCallersAndALateOneIsDestroyedOnItsOwnThread) {
+    auto destroyedOn = std::make_shared<std::atomic<std::thread::id>>();
+    {
+        std::optional<Witness> quick =
+            callBefore(SteadyClock::now() + 5s, [destroyedOn] { return Witness(destroyedOn); });
+        ASSERT_TRUE(quick.has_value());
+        EXPECT_FALSE(abandonedBlockedCalls());
+    }
+    EXPECT_EQ(destroyedOn->load(), std::this_thread::get_id());
+
+    // A call that blocks until released, as one on a stalled server does.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    const BlockedCallCount server = std::make_shared<std::atomic<int>>(0);
+    const auto start = SteadyClock::now();
+    std::optional<Witness> late = callBefore(
+        start + 100ms,
+        [&, destroyedOn] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return released; });
+            return Witness(destroyedOn);
+        },
+        server);
+    EXPECT_FALSE(late.has_value());
+    EXPECT_GE(SteadyClock::now() - start, 100ms);
+    EXPECT_LT(SteadyClock::now() - start, 1s) << "given up at its deadline";
+    EXPECT_TRUE(abandonedBlockedCalls());
+    EXPECT_EQ(server->load(), 1);
+
+    destroyedOn->store(std::thread::id());
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(testing::waitFor([] { return !abandonedBlockedCalls(); }, 5s));
+    EXPECT_EQ(server->load(), 0);
+    EXPECT_NE(destroyedOn->load(), std::thread::id()) << "the late result was destroyed";
+    EXPECT_NE(destroyedOn->load(), std::this_thread::get_id()) << "on the call's own thread";
+}
 
 TEST(MissingMidiSystems, ContributeNoPortsAndPrintNothing) {
     pointJackAtNoServer();

@@ -45,13 +45,41 @@ FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(option
 }
 
 FluidSynthPort::~FluidSynthPort() {
+    shutdown(SteadyClock::now() + JackMonitor::CallBound);
+}
+
+void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
     if (loader_.joinable()) loader_.join();
     // The driver first: its thread renders from the synth until it is gone. A JACK
     // driver whose server has shut down is left unclosed, since libjack crashes on
     // closing it; its thread has ended with the server.
-    if (driver_ != nullptr && !audioLost()) delete_fluid_audio_driver(driver_);
+    if (driver_ != nullptr && !audioLost()) {
+        if (jackMonitor_ != nullptr) {
+            // The JACK driver's close waits on the server. Given up on, it goes on alone,
+            // and its process callback may still render: the synth and its settings stay.
+            if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
+            const bool closed = callBefore(
+                                    deadline,
+                                    [driver = driver_, monitor = jackMonitor_] {
+                                        delete_fluid_audio_driver(driver);
+                                        return true;
+                                    },
+                                    jackMonitor_->blockedCalls())
+                                    .has_value();
+            if (!closed) {
+                synth_ = nullptr;
+                settings_ = nullptr;
+            }
+        } else {
+            delete_fluid_audio_driver(driver_);
+        }
+    }
+    driver_ = nullptr;
+    if (jackMonitor_ != nullptr) jackMonitor_->closeBy(deadline);
     if (synth_ != nullptr) delete_fluid_synth(synth_);
+    synth_ = nullptr;
     if (settings_ != nullptr) delete_fluid_settings(settings_);
+    settings_ = nullptr;
 }
 
 void FluidSynthPort::load() {

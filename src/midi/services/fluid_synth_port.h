@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "midi/services/bounded_call.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
@@ -52,7 +53,7 @@ class FluidSynthPort {
 public:
     // Starts finding and loading the SoundFont and opening the audio output at once.
     explicit FluidSynthPort(SynthOptions options);
-    // Waits for a load in progress (tens of milliseconds), then frees everything.
+    // Shuts down as shutdown does, within JackMonitor::CallBound.
     ~FluidSynthPort();
     FluidSynthPort(const FluidSynthPort&) = delete;
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
@@ -69,6 +70,12 @@ public:
     // sounded late. Never waits for the load. SoundFontDamaged when no file found
     // loaded, NoAudio once the JACK server that took the sound has shut down.
     MidiResult send(const ShortMessageBytes& message);
+
+    // Waits for a load in progress (tens of milliseconds), closes the audio output and
+    // frees everything. A JACK output whose server does not answer is given up on at
+    // deadline: its close goes on alone, and the synthesizer it renders from is kept
+    // for it. Later calls do nothing.
+    void shutdown(SteadyClock::time_point deadline);
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.

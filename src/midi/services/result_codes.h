@@ -21,10 +21,11 @@ inline constexpr MidiResult BadErrorNumber = 9;
 inline constexpr MidiResult InvalidFlag = 10;
 inline constexpr MidiResult InvalidParam = 11;
 
-inline constexpr MidiResult DeviceGone = 64;        // the port vanished since the list was read
-inline constexpr MidiResult NoAudio = 65;           // the synthesizer found no audio output
-inline constexpr MidiResult NoSoundFont = 66;       // no General MIDI SoundFont is installed
-inline constexpr MidiResult ServerGone = 67;        // the MIDI server of an open port has died
-inline constexpr MidiResult SoundFontDamaged = 69;  // every SoundFont found failed to load
+inline constexpr MidiResult DeviceGone = 64;           // the port vanished since the list was read
+inline constexpr MidiResult NoAudio = 65;              // the synthesizer found no audio output
+inline constexpr MidiResult NoSoundFont = 66;          // no General MIDI SoundFont is installed
+inline constexpr MidiResult ServerGone = 67;           // the MIDI server of an open port has died
+inline constexpr MidiResult SoundFontDamaged = 69;     // every SoundFont found failed to load
+inline constexpr MidiResult ServerNotResponding = 70;  // the JACK server does not answer (stalled)
 
 }  // namespace zelbrin::midi::result

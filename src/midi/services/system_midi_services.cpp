@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
 #include "midi/services/soundfont_locator.h"
@@ -74,6 +75,9 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
                 "The synthesizer's SoundFont is damaged. Reinstall it, then restart Zelbrin";
             return damagedSoundFont.empty() ? text + "." : text + ": " + damagedSoundFont;
         }
+        case result::ServerNotResponding:
+            return "The JACK server does not answer. Once it runs again, choose the port again, or choose "
+                   "another device.";
         default:
             return "Unknown MIDI error code " + std::to_string(code) + ".";
     }
@@ -84,8 +88,16 @@ SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
       ports_(options.clientName, options.useAlsa, options.useJack) {}
 
 SystemMidiServices::~SystemMidiServices() {
+    // One bound for all that waits on a server, so that a JACK server that does not
+    // answer holds up the exit by a second at most; what does not finish goes on alone.
+    const SteadyClock::time_point deadline = SteadyClock::now() + JackMonitor::CallBound;
     // Ports first: their clients may still be sending while the synthesizer winds down.
+    for (auto& [handle, device] : open_) {
+        if (device.port != nullptr) device.port->close(deadline);
+    }
     open_.clear();
+    ports_.shutdown(deadline);
+    synth_->shutdown(deadline);
 }
 
 void SystemMidiServices::readPortsOnce() {
