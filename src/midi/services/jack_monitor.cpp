@@ -9,6 +9,15 @@
 
 namespace zelbrin::midi {
 
+namespace {
+
+template <typename Notices>
+void countGraphChange(void* arg) {
+    static_cast<Notices*>(arg)->graphVersion.fetch_add(1, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
 std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
     silenceBackendLogs();
     jack_status_t status{};
@@ -27,7 +36,15 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
             static_cast<Notices*>(arg)->gone.store(true, std::memory_order_release);
         },
         notices);
-    // The shutdown notice only reaches an active client.
+    jack_set_port_registration_callback(
+        client, [](jack_port_id_t, int, void* arg) { countGraphChange<Notices>(arg); }, notices);
+    jack_set_port_connect_callback(
+        client, [](jack_port_id_t, jack_port_id_t, int, void* arg) { countGraphChange<Notices>(arg); },
+        notices);
+    jack_set_port_rename_callback(
+        client, [](jack_port_id_t, const char*, const char*, void* arg) { countGraphChange<Notices>(arg); },
+        notices);
+    // The notices only reach an active client.
     if (jack_activate(client) != 0) return nullptr;
     return monitor;
 }
@@ -87,6 +104,12 @@ std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName)
     for (const char** name = connections; *name != nullptr; ++name) names.emplace_back(*name);
     jack_free(static_cast<void*>(connections));
     return names;
+}
+
+bool JackMonitor::connected(const std::string& portName, const std::string& otherPort) const {
+    if (serverGone()) return false;
+    const std::vector<std::string> names = connectionsOf(portName);
+    return std::find(names.begin(), names.end(), otherPort) != names.end();
 }
 
 std::vector<std::string> JackMonitor::midiInputPorts() const {

@@ -1,6 +1,7 @@
 // A port-less JACK client that watches one server's life: it tells whether a server
-// runs (never starting one) and notices when the server shuts down, which the MIDI
-// ports opened through RtMidi cannot report themselves. It sends and receives nothing.
+// runs (never starting one), notices when the server shuts down, which the MIDI ports
+// opened through RtMidi cannot report themselves, and counts the changes to the
+// server's graph of ports and connections. It sends and receives nothing.
 #pragma once
 
 #include <atomic>
@@ -46,6 +47,12 @@ public:
     // True once the server has shut down or dropped this client; never false again.
     bool serverGone() const { return notices_->gone.load(std::memory_order_acquire); }
 
+    // Grows with every port registered, unregistered or renamed and every connection
+    // made or broken at the server: what was read of the graph is read again only when
+    // it has changed. One atomic read; the graph read here may still lag a change that
+    // was counted (see connected).
+    std::uint64_t graphVersion() const { return notices_->graphVersion.load(std::memory_order_acquire); }
+
     // The calls to this server given up on and still blocked, shared with each such call.
     const BlockedCallCount& blockedCalls() const { return blocked_; }
     // False when such a call is still blocked and the server begins no cycle within
@@ -71,22 +78,26 @@ public:
                        SteadyClock::time_point deadline) const;
 
     // The full names of the ports connected to portName, as the server's running graph
-    // has them (a connection just asked for shows here once the server applied it);
-    // empty for a port that does not exist.
+    // has them (a connection just asked for shows here once the server applied it, at
+    // the start of a cycle after it told its clients); empty for a port that does not
+    // exist.
     std::vector<std::string> connectionsOf(const std::string& portName) const;
+    // Whether both ports exist and are connected in the server's running graph.
+    bool connected(const std::string& portName, const std::string& otherPort) const;
 
     // The full names of the MIDI input ports at the server, in the server's order (the
     // ports RtMidi's JACK output lists); empty once the server has gone.
     std::vector<std::string> midiInputPorts() const;
 
     // These read only the memory libjack shares with the server, so none of them waits
-    // on it: cycleStartFrame, connectionsOf, midiInputPorts.
+    // on it: cycleStartFrame, connectionsOf, connected, midiInputPorts.
 
 private:
     // What libjack's callbacks write, on libjack's thread: atomics only. Shared with a
     // close under way, which may outlive this object.
     struct Notices {
         std::atomic<bool> gone{false};
+        std::atomic<std::uint64_t> graphVersion{0};
     };
 
     JackMonitor() = default;

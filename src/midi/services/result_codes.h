@@ -25,6 +25,7 @@ inline constexpr MidiResult DeviceGone = 64;           // the port vanished sinc
 inline constexpr MidiResult NoAudio = 65;              // the synthesizer found no audio output
 inline constexpr MidiResult NoSoundFont = 66;          // no General MIDI SoundFont is installed
 inline constexpr MidiResult ServerGone = 67;           // the MIDI server of an open port has died
+inline constexpr MidiResult PeerGone = 68;             // the program behind an open JACK port has closed it
 inline constexpr MidiResult SoundFontDamaged = 69;     // every SoundFont found failed to load
 inline constexpr MidiResult ServerNotResponding = 70;  // the JACK server does not answer (stalled)
 

@@ -164,10 +164,30 @@ void RtMidiOutPort::close(SteadyClock::time_point deadline) {
         monitor_->blockedCalls());
 }
 
+bool RtMidiOutPort::peerReachable() {
+    const std::uint64_t version = monitor_->graphVersion();
+    if (version == settledVersion_) return true;
+    // The server tells its clients of a change before the cycle that applies it to the
+    // graph read here: a reading taken since is settled once two cycles have begun.
+    if (version != seenVersion_) {
+        seenVersion_ = version;
+        seenAtFrame_ = monitor_->cycleStartFrame();
+    }
+    if (!monitor_->connected(ownPort_, entry_.name)) return false;
+    const std::uint32_t since = monitor_->cycleStartFrame() - seenAtFrame_;
+    if (since >= 2 * monitor_->bufferSize()) settledVersion_ = version;
+    return true;
+}
+
 MidiResult RtMidiOutPort::send(const ShortMessageBytes& message) {
     if (client_ == nullptr) return result::Error;
     if (monitor_ != nullptr) {
         if (monitor_->serverGone()) return result::ServerGone;
+        // Once gone, for good: a new program under the old name is not the one chosen.
+        if (peerGone_ || !peerReachable()) {
+            peerGone_ = true;
+            return result::PeerGone;
+        }
         lastSendFrame_ = monitor_->cycleStartFrame();
     }
     client_->errors->failed = false;
@@ -228,9 +248,10 @@ bool RtMidiPorts::isOwnPort(const std::string& name) const {
     return false;
 }
 
-bool RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
-                                       const std::vector<std::string>& connectedBefore,
-                                       SteadyClock::time_point deadline) const {
+std::optional<std::string> RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor,
+                                                             const std::string& peerPort,
+                                                             const std::vector<std::string>& connectedBefore,
+                                                             SteadyClock::time_point deadline) const {
     // JACK applies a new connection at the start of a later cycle; what is sent before
     // then would go nowhere, and the first note after choosing a port would be lost.
     // A busy server takes a few periods; give up at the deadline rather than hang.
@@ -238,12 +259,12 @@ bool RtMidiPorts::waitForOwnConnection(const JackMonitor& monitor, const std::st
         for (const std::string& name : monitor.connectionsOf(peerPort)) {
             const bool isNew =
                 std::find(connectedBefore.begin(), connectedBefore.end(), name) == connectedBefore.end();
-            if (isNew && isOwnPort(name)) return true;
+            if (isNew && isOwnPort(name)) return name;
         }
         if (SteadyClock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    return false;
+    return std::nullopt;
 }
 
 std::vector<PortEntry> RtMidiPorts::list() {
@@ -309,7 +330,8 @@ MidiResult RtMidiPorts::openJack(const PortEntry& entry, std::unique_ptr<RtMidiO
     // refuses it): a port that never gets connected is a failed open, and one whose
     // server ran no cycle meanwhile failed for a server that does not answer.
     const std::uint32_t frameBefore = monitor->cycleStartFrame();
-    if (!waitForOwnConnection(*monitor, entry.name, connectedBefore, openBy)) {
+    std::optional<std::string> ownPort = waitForOwnConnection(*monitor, entry.name, connectedBefore, openBy);
+    if (!ownPort) {
         const bool stalled = monitor->cycleStartFrame() == frameBefore && !monitor->serverGone();
         closeClient(std::move(attempt->client), closeBy);
         return stalled ? result::ServerNotResponding : result::Allocated;
@@ -318,6 +340,7 @@ MidiResult RtMidiPorts::openJack(const PortEntry& entry, std::unique_ptr<RtMidiO
     opened->entry_ = entry;
     opened->client_ = std::move(attempt->client);
     opened->monitor_ = monitor;
+    opened->ownPort_ = std::move(*ownPort);
     *port = std::move(opened);
     return result::NoError;
 }

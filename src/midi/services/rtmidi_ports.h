@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,10 @@ public:
     RtMidiOutPort& operator=(const RtMidiOutPort&) = delete;
 
     // NoError once handed to the system; ServerGone after the JACK server shut down;
-    // Error when RtMidi refused the message or the port is closed. Never blocks.
+    // PeerGone from the first message after the JACK port's program closed it (its port
+    // gone or no longer connected to ours), for as long as this port is open; Error when
+    // RtMidi refused the message or the port is closed. Never blocks, and reads the
+    // server's graph only when it has changed since the last reading.
     MidiResult send(const ShortMessageBytes& message);
 
     // Closes the connection once what was sent has reached the peer, giving up at
@@ -52,15 +56,28 @@ public:
 
     const PortEntry& entry() const { return entry_; }
 
+    // Takes the peer as gone, as send does once it sees it gone: for a reading of the
+    // port list that no longer holds it, which libjack's notice of the change may lag.
+    void notePeerGone() { peerGone_ = true; }
+
 private:
     friend class RtMidiPorts;
     RtMidiOutPort() = default;
+    bool peerReachable();
 
     PortEntry entry_;
     std::unique_ptr<RtMidiClient> client_;
     std::shared_ptr<JackMonitor> monitor_;  // JACK ports: the server they were opened on
-    std::uint32_t lastSendFrame_ = 0;       // JACK ports: the cycle of the last message handed over
+    // JACK ports: our port, connected to the peer ("Zelbrin:out").
+    std::string ownPort_;
+    std::uint32_t lastSendFrame_ = 0;  // JACK ports: the cycle of the last message handed over
     bool sent_ = false;
+    // JACK ports: the graph version whose reading showed the peer connected and is
+    // settled, the one last seen and the cycle it was first seen at.
+    std::uint64_t settledVersion_ = ~std::uint64_t{0};
+    std::uint64_t seenVersion_ = ~std::uint64_t{0};
+    std::uint32_t seenAtFrame_ = 0;
+    bool peerGone_ = false;
 };
 
 class RtMidiPorts {
@@ -99,10 +116,11 @@ private:
     MidiResult openAlsa(const PortEntry& entry, std::unique_ptr<RtMidiOutPort>* port);
     MidiResult openJack(const PortEntry& entry, std::unique_ptr<RtMidiOutPort>* port);
     bool isOwnPort(const std::string& name) const;
-    // Whether a new connection from our client to peerPort shows by deadline.
-    bool waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
-                              const std::vector<std::string>& connectedBefore,
-                              SteadyClock::time_point deadline) const;
+    // Our port that got connected to peerPort since connectedBefore was read, once it
+    // shows; nullopt when none shows by deadline.
+    std::optional<std::string> waitForOwnConnection(const JackMonitor& monitor, const std::string& peerPort,
+                                                    const std::vector<std::string>& connectedBefore,
+                                                    SteadyClock::time_point deadline) const;
 
     std::string clientName_;
     bool useAlsa_;

@@ -69,6 +69,9 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
         case result::ServerGone:
             return "The JACK server of this MIDI port has shut down. Start JACK again, then choose the port "
                    "again.";
+        case result::PeerGone:
+            return "The program behind this MIDI port has closed it. Choose the port again once it runs, or "
+                   "choose another device.";
         case result::SoundFontDamaged: {
             // The path last: a long one loses only its end to the 128-byte buffer.
             const std::string text =
@@ -107,6 +110,13 @@ void SystemMidiServices::readPortsOnce() {
 std::uint32_t SystemMidiServices::getNumDevs() {
     reading_ = ports_.list();
     portsRead_ = true;
+    // An open JACK port missing from the reading has lost its peer: a send after this
+    // reading fails at once, whenever libjack's notice of it reaches the port.
+    for (auto& [handle, device] : open_) {
+        if (device.port == nullptr || device.port->entry().system != PortSystem::Jack) continue;
+        if (std::find(reading_.begin(), reading_.end(), device.port->entry()) == reading_.end())
+            device.port->notePeerGone();
+    }
     return static_cast<std::uint32_t>(1 + reading_.size());
 }
 
