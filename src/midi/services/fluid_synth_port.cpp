@@ -55,21 +55,21 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
     // closing it; its thread has ended with the server.
     if (driver_ != nullptr && !audioLost()) {
         if (jackMonitor_ != nullptr) {
-            // The JACK driver's close waits on the server. Given up on, it goes on alone,
-            // and its process callback may still render: the synth and its settings stay.
+            // The JACK driver's close waits on the server. Given up on, it goes on alone
+            // and frees the synth and its settings once it ends, since the driver's
+            // process callback may render from them until then.
             if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
-            const bool closed = callBefore(
-                                    deadline,
-                                    [driver = driver_, monitor = jackMonitor_] {
-                                        delete_fluid_audio_driver(driver);
-                                        return true;
-                                    },
-                                    jackMonitor_->blockedCalls())
-                                    .has_value();
-            if (!closed) {
-                synth_ = nullptr;
-                settings_ = nullptr;
-            }
+            callBefore(
+                deadline,
+                [driver = driver_, synth = synth_, settings = settings_] {
+                    delete_fluid_audio_driver(driver);
+                    if (synth != nullptr) delete_fluid_synth(synth);
+                    if (settings != nullptr) delete_fluid_settings(settings);
+                    return true;
+                },
+                jackMonitor_->blockedCalls());
+            synth_ = nullptr;
+            settings_ = nullptr;
         } else {
             delete_fluid_audio_driver(driver_);
         }

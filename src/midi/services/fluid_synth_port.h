@@ -73,8 +73,8 @@ public:
 
     // Waits for a load in progress (tens of milliseconds), closes the audio output and
     // frees everything. A JACK output whose server does not answer is given up on at
-    // deadline: its close goes on alone, and the synthesizer it renders from is kept
-    // for it. Later calls do nothing.
+    // deadline: its close goes on alone, and frees the synthesizer it renders from once
+    // it ends. Later calls do nothing.
     void shutdown(SteadyClock::time_point deadline);
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
