@@ -94,7 +94,7 @@ case "$CASE" in
         E2E_PIDS+=($!)
         wait_until 30 sh -c "[ -n \"\$(xwininfo -root -children | grep '\"zelbrin-other\"')\" ]" ||
             fail "the other window did not show"
-        other=$(shown_windows zelbrin-other | head -1)
+        other=$(shown_windows zelbrin-other | sed -n 1p)
         xdotool windowfocus --sync "$other"
         wait_for 30 sh -c "grep -q '90 3b 00' '$WORK/dump.log'" ||
             fail "the held note went on sounding after the keyboard went to another window"
@@ -113,11 +113,10 @@ case "$CASE" in
         wait_for 50 sh -c "! kill -0 $E2E_JACKD_PID" || fail "jackd did not stop"
         xdotool key q
         wait_until 30 message_box_shown || fail "the key press on a stopped server showed no box"
-        box=$(shown_windows Zelbrin | head -1)
         since=$(date +%s%N)
         "$WM_CLOSE" "$WINDOW"
         wait_for_end "$since"
-        RESULT="a box ($(xdotool getwindowname "$box" 2>/dev/null || echo gone)) was up; ended in $END_MS ms"
+        RESULT="a message box was up; ended in $END_MS ms"
         [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
     *) fail "unknown case $CASE" ;;
