@@ -1,12 +1,30 @@
 #include "ui/help_label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace zelbrin::ui {
 
 HelpLabel::HelpLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void HelpLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Glyph widths do not scale exactly with the device pixel ratio (at 1.5 the longest
+    // line grows to the label's edge): the face shrinks in quarter points until the text,
+    // as this painter lays it out, fits the label with a pixel to spare.
+    const QRect room = contentsRect();
+    const int flags = static_cast<int>(alignment());
+    QFont font = this->font();
+    p.setFont(font);
+    while (font.pointSizeF() > 4 && p.boundingRect(room, flags, text()).width() > room.width() - 1) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        p.setFont(font);
+    }
+    style()->drawItemText(&p, room, flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
 void HelpLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,4 +1,5 @@
-// The help label: multi-line text on its own background, and a Click (press and
+// The help label: multi-line text on its own background, drawn in the window's face or,
+// where its lines would not fit at that size, a little smaller; and a Click (press and
 // release on the label) that stops a playing demo.
 #pragma once
 
@@ -15,6 +16,7 @@ signals:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

@@ -1,7 +1,5 @@
 #include "ui/piano_key.h"
 
-#include <qdrawutil.h>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,15 +30,44 @@ QSize PianoKey::sizeHint() const {
     return size();
 }
 
+namespace {
+
+// A Windows-style bevel two lines deep, each line one logical pixel, so that it keeps its
+// weight at every device pixel ratio (a cosmetic line would thin to one device pixel).
+// Raised: light above and left, shadow below and right; sunken: the other way round.
+void drawBevel(QPainter& p, const QRect& r, const QPalette& pal, bool sunken) {
+    const auto colour = [&pal](QPalette::ColorRole role) { return pal.color(QPalette::Active, role); };
+    const QColor outerLit = colour(sunken ? QPalette::Shadow : QPalette::Light);
+    const QColor outerShade = colour(sunken ? QPalette::Light : QPalette::Shadow);
+    const QColor innerLit = colour(sunken ? QPalette::Dark : QPalette::Midlight);
+    const QColor innerShade = colour(sunken ? QPalette::Midlight : QPalette::Dark);
+    const auto frame = [&p](const QRect& box, const QColor& lit, const QColor& shade) {
+        p.fillRect(QRect(box.left(), box.top(), box.width(), 1), lit);
+        p.fillRect(QRect(box.left(), box.top(), 1, box.height()), lit);
+        p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), shade);
+        p.fillRect(QRect(box.right(), box.top(), 1, box.height()), shade);
+    };
+    frame(r, outerLit, outerShade);
+    frame(r.adjusted(1, 1, -1, -1), innerLit, innerShade);
+}
+
+}  // namespace
+
 void PianoKey::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool black = info_.colour == piano::KeyColour::Black;
     const bool sunken = isChecked();
     const QPalette& pal = palette();
-    const QColor face = pal.color(black ? QPalette::WindowText : QPalette::Base);
-    const QColor ink = pal.color(black ? QPalette::HighlightedText : QPalette::ButtonText);
-    const QBrush fill(face);
-    qDrawWinButton(&p, rect(), pal, sunken, &fill);
+    // The raised faces in the system's colours; a pressed key's face shows at a glance:
+    // a white key darkens, a black one lightens, in the palette's own shades. The active
+    // group throughout, so the keys look the same behind a message box (Windows' inactive
+    // palette gives highlighted text the colour of text, a black key's face).
+    const QPalette::ColorRole faceRole =
+        black ? (sunken ? QPalette::Shadow : QPalette::WindowText) : (sunken ? QPalette::Mid : QPalette::Base);
+    const QColor face = pal.color(QPalette::Active, faceRole);
+    const QColor ink = pal.color(QPalette::Active, black ? QPalette::HighlightedText : QPalette::ButtonText);
+    p.fillRect(rect(), face);
+    drawBevel(p, rect(), pal, sunken);
 
     // The label sits low on the face, where a finger rests; a pressed key moves it by
     // one pixel, as a sunken button does.

@@ -512,32 +512,76 @@ private slots:
     // text colour with labels in the highlighted-text colour, white faces in the base
     // colour with labels in the button-text colour. Distinct colours are set here so a
     // fixed colour cannot pass for the palette's.
+    // A pressed key shows at a glance: a white key's face darkens and a black key's
+    // lightens, in the palette's shades; the bevels keep one logical pixel per line at
+    // every device pixel ratio (drawn at 2, each is two device pixels).
     void keyColoursComeFromThePalette_data() {
         QTest::addColumn<int>("k");
+        QTest::addColumn<bool>("pressed");
         QTest::addColumn<QColor>("face");
         QTest::addColumn<QColor>("label");
-        QTest::newRow("white key 0") << 0 << QColor(250, 240, 200) << QColor(0, 0, 160);
-        QTest::newRow("black key 1") << 1 << QColor(40, 0, 40) << QColor(0, 200, 0);
+        const QColor base(250, 240, 200), buttonText(0, 0, 160), windowText(40, 0, 40), highlightedText(0, 200, 0);
+        QTest::newRow("white key 0") << 0 << false << base << buttonText;
+        QTest::newRow("black key 1") << 1 << false << windowText << highlightedText;
+        QTest::newRow("white key 0 pressed") << 0 << true << QColor(150, 140, 110) << buttonText;
+        QTest::newRow("black key 1 pressed") << 1 << true << QColor(110, 100, 110) << highlightedText;
     }
     void keyColoursComeFromThePalette() {
         QFETCH(int, k);
+        QFETCH(bool, pressed);
         QFETCH(QColor, face);
         QFETCH(QColor, label);
         start();
         QPalette pal = key(k)->palette();
+        const QColor light(255, 255, 250), midlight(230, 230, 220), dark(90, 90, 80), shadow(110, 100, 110);
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             pal.setColor(group, QPalette::Base, QColor(250, 240, 200));
             pal.setColor(group, QPalette::ButtonText, QColor(0, 0, 160));
             pal.setColor(group, QPalette::WindowText, QColor(40, 0, 40));
             pal.setColor(group, QPalette::HighlightedText, QColor(0, 200, 0));
+            pal.setColor(group, QPalette::Mid, QColor(150, 140, 110));
+            pal.setColor(group, QPalette::Light, light);
+            pal.setColor(group, QPalette::Midlight, midlight);
+            pal.setColor(group, QPalette::Dark, dark);
+            pal.setColor(group, QPalette::Shadow, shadow);
         }
         key(k)->setPalette(pal);
+        key(k)->setChecked(pressed);
         const QImage image = key(k)->grab().toImage();
         QMap<QRgb, int> counts;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
         QVERIFY2(counts.value(face.rgb()) > image.width() * image.height() / 2, "the face");
         QVERIFY2(counts.value(label.rgb()) > 3, "the label's ink");
+
+        QPixmap doubled(key(k)->size() * 2);
+        doubled.setDevicePixelRatio(2);
+        key(k)->render(&doubled);
+        const QImage bevel = doubled.toImage();
+        const int y = bevel.height() / 3;
+        const QList<QColor> fromLeft{pressed ? shadow : light, pressed ? shadow : light, pressed ? dark : midlight,
+                                     pressed ? dark : midlight};
+        for (int x = 0; x < 4; ++x) QCOMPARE(bevel.pixelColor(x, y), fromLeft[x]);
+        QCOMPARE(bevel.pixelColor(4, y), face);
+    }
+
+    // Where the window's face lays the help text out wider than at its design size (glyph
+    // widths at a fractional device pixel ratio, another desktop's face), the text shrinks
+    // to stay inside its label.
+    void helpTextStaysInsideItsLabel() {
+        start();
+        auto* help = window->findChild<QLabel*>("lblHelp");
+        QFont larger = help->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.3);
+        help->setFont(larger);
+        const QImage image = help->grab().toImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int rightmostInk = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) rightmostInk = std::max(rightmostInk, x);
+        QVERIFY2(rightmostInk >= 0, "no text drawn");
+        QVERIFY2(rightmostInk < image.width() - 1, qPrintable(QString::number(rightmostInk)));
     }
 
     void windowIsFixedAndTitled() {
