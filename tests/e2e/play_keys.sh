@@ -2,7 +2,8 @@
 # The real program on a JACK dummy server under Xvfb: jack_midi_dump's port is chosen in
 # the device list with a click, then the computer key Q is pressed and released and
 # key 31 is clicked; the port must receive exactly the instrument (bank 0, program 0)
-# and those two notes. Also: start-up shows no message box, and Exit ends the program.
+# and those two notes. Also: start-up shows no message box, the window is fixed in size
+# without maximize, and Exit ends the program.
 #   play_keys.sh <zelbrin binary> <scratch folder> [screenshot.png]
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"
@@ -25,6 +26,15 @@ if message_box_shown; then
     cat "$WORK/app.log" >&2
     fail "start-up showed a message box"
 fi
+
+# What the window manager reads: a fixed size and no maximize (the Motif hints' functions
+# lack MWM_FUNC_MAXIMIZE, 0x10; the size hints' minimum and maximum are one size).
+hints=$(xprop -id "$WINDOW" _MOTIF_WM_HINTS WM_NORMAL_HINTS)
+functions=$(sed -n 's/^_MOTIF_WM_HINTS.* = \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\2/p' <<<"$hints")
+[ -n "$functions" ] && [ $((functions & 0x10)) -eq 0 ] || fail "the window offers maximize: $hints"
+min=$(sed -n 's/.*minimum size: //p' <<<"$hints")
+max=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+[ -n "$min" ] && [ "$min" = "$max" ] || fail "the window's size is not fixed: $hints"
 
 choose_dump_device
 
