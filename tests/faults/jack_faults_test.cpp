@@ -108,8 +108,7 @@ bool takesConnections(const std::string& port) {
     zelbrin::midi::RtMidiPorts probe("Zelbrin probe", false, true);
     return waitFor(
         [&] {
-            std::unique_ptr<zelbrin::midi::RtMidiOutPort> opened;
-            return probe.open({zelbrin::midi::PortSystem::Jack, port}, &opened) == result::NoError;
+            return probe.port({zelbrin::midi::PortSystem::Jack, port})->open() == result::NoError;
         },
         10s);
 }
@@ -286,10 +285,11 @@ private slots:
         QCOMPARE(observed->failures().size(), std::size_t{1});
         const std::string gone = observed->errorText(result::ServerGone);
         QCOMPARE(presenter.boxes, std::vector<std::string>{gone});
-        qInfo("Polka with the server killed at step 11: ended after %lld ms, %zu sends taken after the kill, "
-              "1 refused, 1 box",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
-              calls.size() - 1 - callsBeforeKill);
+        qInfo(
+            "Polka with the server killed at step 11: ended after %lld ms, %zu sends taken after the kill, "
+            "1 refused, 1 box",
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()),
+            calls.size() - 1 - callsBeforeKill);
 
         // The dead port once more: its cause, then the program change refused with no device.
         presenter.boxes.clear();

@@ -2,7 +2,7 @@
 
 #include <fluidsynth.h>
 
-#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "midi/services/backend_logs.h"
@@ -31,10 +31,6 @@ std::string displayName(const std::string& driver) {
     if (driver == "jack") return "JACK";
     return driver;
 }
-
-constexpr unsigned char BankSelectMsb = 0;
-constexpr unsigned char BankSelectLsb = 32;
-constexpr unsigned char ResetAllControllers = 121;
 
 }  // namespace
 
@@ -112,7 +108,7 @@ void FluidSynthPort::load() {
     finishSetUp(result::NoError);
 
     // FluidSynth holds its API lock for the whole load; nothing on the UI thread calls
-    // into the synth until ready_ is set, so nothing there waits for it.
+    // into the synth until held_ is released, so nothing there waits for it.
     // Loaded without choosing presets: each channel gets its General MIDI default when it
     // is first used (choosePresetOnFirstUse), so the samples of channels nobody plays,
     // the drum kit above all, are never read.
@@ -134,15 +130,20 @@ void FluidSynthPort::load() {
         std::lock_guard lock(mutex_);
         if (!damagedSoundFont_) damagedSoundFont_ = font;
     }
+    if (loaded) {
+        choosePresetOnFirstUse(0);
+        held_.release([this](int channel, std::span<const ShortMessageBytes> messages) {
+            choosePresetOnFirstUse(channel);
+            for (const ShortMessageBytes& message : messages) play(message);
+        });
+    } else {
+        held_.discard();
+    }
     std::lock_guard lock(mutex_);
     loadDone_ = true;
     loadFailed_ = !loaded;
     if (!loaded) soundFont_.reset();
-    if (loaded) {
-        choosePresetOnFirstUse(0);
-        applyPending();
-        ready_.store(true, std::memory_order_release);
-    }
+    if (loaded) ready_.store(true, std::memory_order_release);
     changed_.notify_all();
 }
 
@@ -171,6 +172,7 @@ bool FluidSynthPort::openAudio() {
 }
 
 void FluidSynthPort::finishSetUp(MidiResult result) {
+    if (result != result::NoError) held_.discard();
     std::lock_guard lock(mutex_);
     setUpDone_ = true;
     setUpResult_ = result;
@@ -187,7 +189,7 @@ bool FluidSynthPort::audioLost() const {
     return jackMonitor_ != nullptr && jackMonitor_->serverGone();
 }
 
-MidiResult FluidSynthPort::openResult() {
+MidiResult FluidSynthPort::open() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return setUpDone_; });
     if (setUpResult_ != result::NoError) return setUpResult_;
@@ -203,13 +205,13 @@ bool FluidSynthPort::waitUntilReady(std::chrono::milliseconds timeout) {
 
 MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {
     if (!ready()) {
-        std::unique_lock lock(mutex_);
-        if (!ready()) {
+        {
+            std::lock_guard lock(mutex_);
             if (setUpDone_ && setUpResult_ != result::NoError) return setUpResult_;
             if (loadFailed_) return result::SoundFontDamaged;
-            keep(message);
-            return result::NoError;
         }
+        // False once the loader has released what was held: then this plays like any other.
+        if (held_.hold(message)) return result::NoError;
     }
     if (audioLost()) return result::NoAudio;
     play(message);
@@ -254,70 +256,6 @@ void FluidSynthPort::play(const ShortMessageBytes& m) {
             break;
         default:  // none left: system messages returned above
             break;
-    }
-}
-
-void FluidSynthPort::keep(const ShortMessageBytes& m) {
-    if (m.status() >= 0xF0) return;
-    PendingChannel& channel = pending_[m.status() & 0x0F];
-    channel.used = true;
-    auto release = [&](unsigned char note) {
-        std::erase_if(channel.heldNotes, [note](const auto& held) { return held.first == note; });
-    };
-    switch (m.status() & 0xF0) {
-        case 0x80:
-            release(m.data1());
-            break;
-        case 0x90:
-            release(m.data1());
-            if (m.data2() != 0) channel.heldNotes.emplace_back(m.data1(), m.data2());
-            break;
-        case 0xB0:
-            if (m.data1() == ResetAllControllers) {
-                channel.controllers.fill(-1);
-                channel.pitchBend = -1;
-                channel.pressure = -1;
-            } else if (m.data1() >= 120) {  // all sound off, all notes off and the mode messages
-                channel.heldNotes.clear();
-            } else {
-                channel.controllers[m.data1()] = m.data2();
-            }
-            break;
-        case 0xC0:
-            channel.program = m.data1();
-            break;
-        case 0xD0:
-            channel.pressure = m.data1();
-            break;
-        case 0xE0:
-            channel.pitchBend = m.data1() | (m.data2() << 7);
-            break;
-        default:  // key pressure on a note that does not sound yet
-            break;
-    }
-}
-
-void FluidSynthPort::applyPending() {
-    for (int channel = 0; channel < static_cast<int>(pending_.size()); ++channel) {
-        PendingChannel& state = pending_[static_cast<std::size_t>(channel)];
-        if (!state.used) continue;
-        choosePresetOnFirstUse(channel);
-        // The bank is chosen before the program change that it qualifies.
-        for (unsigned char cc : {BankSelectMsb, BankSelectLsb}) {
-            if (state.controllers[cc] >= 0) fluid_synth_cc(synth_, channel, cc, state.controllers[cc]);
-        }
-        for (int cc = 0; cc < 120; ++cc) {
-            if (cc == BankSelectMsb || cc == BankSelectLsb) continue;
-            if (state.controllers[static_cast<std::size_t>(cc)] >= 0) {
-                fluid_synth_cc(synth_, channel, cc, state.controllers[static_cast<std::size_t>(cc)]);
-            }
-        }
-        if (state.program >= 0) fluid_synth_program_change(synth_, channel, state.program);
-        if (state.pitchBend >= 0) fluid_synth_pitch_bend(synth_, channel, state.pitchBend);
-        if (state.pressure >= 0) fluid_synth_channel_pressure(synth_, channel, state.pressure);
-        for (const auto& [note, velocity] : state.heldNotes)
-            fluid_synth_noteon(synth_, channel, note, velocity);
-        state = PendingChannel();
     }
 }
 

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "midi/services/bounded_call.h"
+#include "midi/services/device_port.h"
+#include "midi/services/hold_until_ready_buffer.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
@@ -49,27 +51,35 @@ struct SynthOptions {
     bool dynamicSampleLoading = true;
 };
 
-class FluidSynthPort {
+class FluidSynthPort : public DevicePort {
 public:
+    static constexpr const char* Name = "Zelbrin GM Synthesizer";
+
     // Starts finding and loading the SoundFont and opening the audio output at once.
     explicit FluidSynthPort(SynthOptions options);
     // Shuts down as shutdown does, within JackMonitor::CallBound.
-    ~FluidSynthPort();
+    ~FluidSynthPort() override;
     FluidSynthPort(const FluidSynthPort&) = delete;
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
 
-    // Whether the synthesizer can be opened: NoError, NoSoundFont, SoundFontDamaged
+    // Whether the synthesizer can be played: NoError, NoSoundFont, SoundFontDamaged
     // (once every file found has failed to load) or NoAudio. Waits for the set-up
     // (finding the files, opening the audio output: a few milliseconds), never for the
-    // SoundFont load itself.
-    MidiResult openResult();
+    // SoundFont load itself. Opens nothing: any number of opens share the synthesizer.
+    MidiResult open() override;
 
-    // Plays one message. Before the SoundFont is ready the message is kept, not lost:
-    // bank, program, controllers and pitch bend are applied when it is ready, and so are
-    // the notes still held then; a note released before that is dropped rather than
-    // sounded late. Never waits for the load. SoundFontDamaged when no file found
-    // loaded, NoAudio once the JACK server that took the sound has shut down.
-    MidiResult send(const ShortMessageBytes& message);
+    // Plays one message. Before the SoundFont is ready the message is held, not lost
+    // (see HoldUntilReadyBuffer). Never waits for the load. SoundFontDamaged when no
+    // file found loaded, NoAudio once the JACK server that took the sound has shut down.
+    MidiResult send(const ShortMessageBytes& message) override;
+
+    // Does nothing: the synthesizer stays loaded for the next open until shutdown.
+    void close(SteadyClock::time_point) override {}
+
+    std::string name() const override { return Name; }
+    // The systems' port lists never hold the synthesizer.
+    bool isPort(const PortEntry&) const override { return false; }
+    void noteUnlisted() override {}
 
     // Waits for a load in progress (tens of milliseconds), closes the audio output and
     // frees everything. A JACK output whose server does not answer is given up on at
@@ -101,29 +111,17 @@ public:
     int sampleRate();
 
 private:
-    struct PendingChannel {
-        std::array<std::int16_t, 128> controllers;
-        std::int16_t program = -1;
-        std::int32_t pitchBend = -1;
-        std::int16_t pressure = -1;
-        std::vector<std::pair<unsigned char, unsigned char>> heldNotes;  // note, velocity; in order
-        bool used = false;                                               // any message kept for this channel
-        PendingChannel() { controllers.fill(-1); }
-    };
-
     void load();
     bool openAudio();
     void finishSetUp(MidiResult result);
     void play(const ShortMessageBytes& message);
-    void keep(const ShortMessageBytes& message);
-    void applyPending();
     void choosePresetOnFirstUse(int channel);
     void waitForSetUp();
     bool audioLost() const;
 
     const SynthOptions options_;
 
-    std::mutex mutex_;  // guards everything below up to ready_, and the hand-over at ready
+    std::mutex mutex_;  // guards everything below up to held_
     std::condition_variable changed_;
     bool setUpDone_ = false;
     bool loadDone_ = false;
@@ -133,7 +131,8 @@ private:
     std::string driverName_;
     std::optional<std::filesystem::path> soundFont_;
     std::optional<std::filesystem::path> damagedSoundFont_;
-    std::array<PendingChannel, 16> pending_;
+    // Released by the loader once the SoundFont is loaded, just before ready_ is set.
+    HoldUntilReadyBuffer held_;
     std::atomic<bool> ready_{false};
 
     // Written by the loader before setUpDone_ is set, read-only afterwards.
@@ -142,7 +141,7 @@ private:
     fluid_audio_driver_t* driver_ = nullptr;
     int actualSampleRate_ = 0;
     // The channels whose General MIDI default preset has been chosen: the loader's until
-    // ready_, the sending thread's afterwards.
+    // held_ is released, the sending thread's afterwards.
     std::array<bool, 16> presetChosen_{};
     // Watches the server while the sound goes to JACK.
     std::shared_ptr<JackMonitor> jackMonitor_;

@@ -87,7 +87,7 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
 }
 
 SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
-    : synth_(std::make_unique<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
+    : synth_(std::make_shared<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
       ports_(options.clientName, options.useAlsa, options.useJack) {}
 
 SystemMidiServices::~SystemMidiServices() {
@@ -95,9 +95,7 @@ SystemMidiServices::~SystemMidiServices() {
     // answer holds up the exit by a second at most; what does not finish goes on alone.
     const SteadyClock::time_point deadline = SteadyClock::now() + JackMonitor::CallBound;
     // Ports first: their clients may still be sending while the synthesizer winds down.
-    for (auto& [handle, device] : open_) {
-        if (device.port != nullptr) device.port->close(deadline);
-    }
+    for (auto& [handle, port] : open_) port->close(deadline);
     open_.clear();
     ports_.shutdown(deadline);
     synth_->shutdown(deadline);
@@ -110,12 +108,13 @@ void SystemMidiServices::readPortsOnce() {
 std::uint32_t SystemMidiServices::getNumDevs() {
     reading_ = ports_.list();
     portsRead_ = true;
-    // An open JACK port missing from the reading has lost its peer: a send after this
-    // reading fails at once, whenever libjack's notice of it reaches the port.
-    for (auto& [handle, device] : open_) {
-        if (device.port == nullptr || device.port->entry().system != PortSystem::Jack) continue;
-        if (std::find(reading_.begin(), reading_.end(), device.port->entry()) == reading_.end())
-            device.port->notePeerGone();
+    // An open port missing from the reading is told so. A JACK port has then lost its
+    // peer: a send after this reading fails at once, whenever libjack's notice of it
+    // reaches the port.
+    for (auto& [handle, port] : open_) {
+        const bool listed = std::any_of(reading_.begin(), reading_.end(),
+                                        [&](const PortEntry& entry) { return port->isPort(entry); });
+        if (!listed) port->noteUnlisted();
     }
     return static_cast<std::uint32_t>(1 + reading_.size());
 }
@@ -126,7 +125,7 @@ MidiResult SystemMidiServices::getDevCaps(std::uint32_t deviceId, MidiOutCaps* c
     if (deviceId == MidiMapperId) {
         name = MapperName;
     } else if (deviceId == 0) {
-        name = SynthName;
+        name = synth_->name();
     } else {
         readPortsOnce();
         if (deviceId > reading_.size()) return result::BadDeviceId;
@@ -139,29 +138,28 @@ MidiResult SystemMidiServices::getDevCaps(std::uint32_t deviceId, MidiOutCaps* c
 
 MidiResult SystemMidiServices::open(MidiOutHandle* handle, std::uint32_t deviceId) {
     if (handle == nullptr) return result::InvalidParam;
-    OpenDevice device;
+    std::shared_ptr<DevicePort> port;
     if (deviceId == MidiMapperId || deviceId == 0) {
-        if (const MidiResult status = synth_->openResult(); status != result::NoError) return status;
-        device.synth = true;
+        port = synth_;
     } else {
         readPortsOnce();
         if (deviceId > reading_.size()) return result::BadDeviceId;
         const PortEntry& entry = reading_[deviceId - 1];
-        const bool alreadyOpen = std::any_of(open_.begin(), open_.end(), [&](const auto& item) {
-            return item.second.port != nullptr && item.second.port->entry() == entry;
-        });
+        const bool alreadyOpen = std::any_of(open_.begin(), open_.end(),
+                                             [&](const auto& item) { return item.second->isPort(entry); });
         if (alreadyOpen) return ports_.present(entry) ? result::Allocated : result::DeviceGone;
-        if (const MidiResult status = ports_.open(entry, &device.port); status != result::NoError)
-            return status;
+        port = ports_.port(entry);
     }
+    if (const MidiResult status = port->open(); status != result::NoError) return status;
     *handle = nextHandle_++;
-    open_.emplace(*handle, std::move(device));
+    open_.emplace(*handle, std::move(port));
     return result::NoError;
 }
 
 MidiResult SystemMidiServices::close(MidiOutHandle handle) {
     const auto found = open_.find(handle);
     if (found == open_.end()) return result::InvalidHandle;
+    found->second->close(SteadyClock::now() + JackMonitor::CallBound);
     open_.erase(found);
     return result::NoError;
 }
@@ -171,8 +169,7 @@ MidiResult SystemMidiServices::shortMsg(MidiOutHandle handle, std::uint32_t mess
     if (found == open_.end()) return result::InvalidHandle;
     const std::optional<ShortMessageBytes> bytes = decodeShortMessage(message);
     if (!bytes) return result::InvalidParam;
-    if (found->second.synth) return synth_->send(*bytes);
-    return found->second.port->send(*bytes);
+    return found->second->send(*bytes);
 }
 
 MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::uint32_t textSize) {

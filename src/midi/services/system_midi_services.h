@@ -1,6 +1,7 @@
 // The MIDI services the app uses on Linux and other non-Windows systems: device id -1
 // (the mapper) and port 0 are the built-in General MIDI synthesizer, ports 1..N-1 the
-// writable ALSA sequencer ports and then the JACK MIDI input ports.
+// writable ALSA sequencer ports and then the JACK MIDI input ports. Each open handle
+// holds its output through the DevicePort interface alone.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "midi/services/bounded_call.h"
+#include "midi/services/device_port.h"
 #include "midi/services/fluid_synth_port.h"
 #include "midi/services/midi_services.h"
+#include "midi/services/port_entry.h"
 #include "midi/services/rtmidi_ports.h"
 
 namespace zelbrin::midi {
@@ -28,7 +31,7 @@ struct SystemServicesOptions {
 
 class SystemMidiServices : public MidiServices {
 public:
-    static constexpr const char* SynthName = "Zelbrin GM Synthesizer";
+    static constexpr const char* SynthName = FluidSynthPort::Name;
     static constexpr const char* MapperName = "MIDI Mapper";
 
     // Starts the synthesizer's set-up and SoundFont load at once.
@@ -59,18 +62,14 @@ public:
     FluidSynthPort& synth() { return *synth_; }
 
 private:
-    struct OpenDevice {
-        bool synth = false;
-        std::unique_ptr<RtMidiOutPort> port;
-    };
-
     void readPortsOnce();
 
-    std::unique_ptr<FluidSynthPort> synth_;
+    // Shared by every handle of the mapper and port 0.
+    std::shared_ptr<FluidSynthPort> synth_;
     RtMidiPorts ports_;
     std::vector<PortEntry> reading_;
     bool portsRead_ = false;
-    std::map<MidiOutHandle, OpenDevice> open_;
+    std::map<MidiOutHandle, std::shared_ptr<DevicePort>> open_;
     MidiOutHandle nextHandle_ = 1;
 };
 

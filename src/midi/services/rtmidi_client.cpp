@@ -1,0 +1,67 @@
+#include "midi/services/rtmidi_client.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <chrono>
+#include <utility>
+
+#include "midi/services/jack_monitor.h"
+
+namespace zelbrin::midi {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void recordError(RtMidiError::Type type, const std::string& text, void* data) {
+    if (type == RtMidiError::DEBUG_WARNING) return;
+    auto* record = static_cast<RtMidiErrorRecord*>(data);
+    record->failed = true;
+    record->text = text;
+}
+
+RtMidi::Api apiOf(PortSystem system) {
+    return system == PortSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+}
+
+}  // namespace
+
+std::unique_ptr<RtMidiOut> makeRtMidiOut(PortSystem system, const std::string& clientName,
+                                         RtMidiErrorRecord* errors) {
+    try {
+        auto out = std::make_unique<RtMidiOut>(apiOf(system), clientName);
+        out->setErrorCallback(&recordError, errors);
+        return out;
+    } catch (const RtMidiError&) {
+        return nullptr;
+    }
+}
+
+RtMidiClient::RtMidiClient(std::shared_ptr<JackMonitor> server) : monitor(std::move(server)) {}
+
+RtMidiClient::~RtMidiClient() {
+    if (out == nullptr || monitor == nullptr) return;  // ALSA: out's destructor closes it at once
+    // RtMidi's JACK client cannot be closed once its server has shut down (libjack
+    // crashes), so it is dropped unclosed, with the error record its callback may use.
+    auto leaveUnclosed = [this] {
+        static_cast<void>(out.release());
+        static_cast<void>(errors.release());
+    };
+    if (monitor->serverGone()) {
+        leaveUnclosed();
+        return;
+    }
+    // RtMidi's JACK client frees its message buffer before it closes the client, while
+    // a process callback under way may still read it (a crash). With the port closed
+    // first, a callback returns at once; two cycles later none is under way. A server
+    // that stalls runs no callback, and one under way then has long ended at the bound.
+    out->closePort();
+    monitor->waitForFrames(monitor->cycleStartFrame(), 2 * monitor->bufferSize(), 500ms);
+    if (monitor->serverGone()) {
+        leaveUnclosed();
+        return;
+    }
+    out.reset();
+}
+
+}  // namespace zelbrin::midi
