@@ -144,6 +144,7 @@ Launch launch(Display* dpy, const std::vector<std::string>& argv, const std::str
               const std::string& runtimeDir) {
     Launch l;
     const double start = monotonicMs();
+    l.startedMs = start;
     l.pid = fork();
     if (l.pid == 0) {
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);

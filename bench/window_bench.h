@@ -74,7 +74,8 @@ double monotonicMs();
 struct Launch {
     pid_t pid = -1;
     Window window = 0;
-    double mappedMs = 0;  // from fork to the window titled as asked being viewable
+    double startedMs = 0;  // monotonicMs() just before the fork
+    double mappedMs = 0;   // from fork to the window titled as asked being viewable
 };
 
 // Starts argv[0] with its output to /dev/null and waits for its viewable window titled

@@ -1,7 +1,8 @@
 # Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
 # own (unique names, so tests run in parallel), stopped on every way out of the script.
 # Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: a synchronous
-# server without real-time scheduling, see start_jack; the benches pass their own).
+# server without real-time scheduling, see start_jack; the benches pass their own);
+# E2E_DUMMY_FLAGS, more arguments for the dummy driver (default: none).
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
 # Start the program with start_app (its output goes to $WORK/app.log) and call
 # check_app_log before passing. Each step waits for what shows it done (a port listed,
@@ -139,7 +140,7 @@ start_jack() {
     export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
     while [ $SECONDS -lt $deadline ]; do
         # shellcheck disable=SC2086
-        jackd ${E2E_JACKD_FLAGS-$E2E_TEST_JACKD_FLAGS} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
+        jackd ${E2E_JACKD_FLAGS-$E2E_TEST_JACKD_FLAGS} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 ${E2E_DUMMY_FLAGS-} \
             >"$WORK/jackd.log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do
