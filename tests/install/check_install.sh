@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# check_install.sh CMAKE BUILD_DIR APP_ID TITLE VERSION
+# check_install.sh CMAKE BUILD_DIR APP_ID TITLE VERSION [ENGINE_DIR]
 # Installs BUILD_DIR into a fresh temporary prefix, then checks that the program, its .desktop
 # entry, its icons and its AppStream metainfo are where desktops look for them, that they name
-# each other correctly and that Debian's validators accept them.
+# each other correctly and that Debian's validators accept them; and, when the program plays
+# through the built-in synthesizer, that the synthesizer's engine library lies in ENGINE_DIR
+# (relative to the prefix, where the program looks for it) with every library it needs found.
 set -euo pipefail
-cmake_command=$1 build_dir=$2 app_id=$3 title=$4 version=$5
+cmake_command=$1 build_dir=$2 app_id=$3 title=$4 version=$5 engine_dir=${6:-}
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/zelbrin-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -20,6 +22,19 @@ metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 [ -x "$binary" ] || fail "no program at $binary"
 [ -f "$desktop" ] || fail "no .desktop file at $desktop"
 [ -f "$metainfo" ] || fail "no metainfo at $metainfo"
+
+if [ -n "$engine_dir" ]; then
+    engine=$prefix/$engine_dir/zelbrin-synth.so
+    if [ ! -f "$engine" ]; then
+        fail "no synthesizer engine at $engine"
+    elif ldd "$engine" | grep -q 'not found'; then
+        fail "the synthesizer engine lacks libraries: $(ldd "$engine" | grep 'not found' | tr '\n' ' ')"
+    fi
+    # The program itself no longer needs FluidSynth to start.
+    if readelf -d "$binary" | grep -q 'libfluidsynth'; then
+        fail "the program links FluidSynth itself"
+    fi
+fi
 
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"

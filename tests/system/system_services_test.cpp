@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     SystemMidiServices services(noSystems());
-    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67, 68, 69, 70};
+    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67, 68, 69, 70, 71};
     std::set<std::string> texts;
     for (const MidiResult code : known) {
         const std::string text = errorText(services, code);
@@ -176,7 +176,7 @@ TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     EXPECT_NE(audio.find("PulseAudio, ALSA, JACK"), std::string::npos) << audio;
     EXPECT_NE(errorText(services, result::NoSoundFont).find("fluid-soundfont-gm"), std::string::npos);
 
-    for (const MidiResult code : {9u, 12u, 63u, 71u, 4294967295u}) {
+    for (const MidiResult code : {9u, 12u, 63u, 72u, 4294967295u}) {
         const std::string text = errorText(services, code);
         EXPECT_NE(text.find(std::to_string(code)), std::string::npos) << text;
         EXPECT_LE(text.size() + 1, MaxErrorText);
@@ -243,6 +243,21 @@ TEST(SynthesizerFailures, NoSoundFontInTheSearchedFoldersFailsTheOpenWithItsText
     EXPECT_EQ(services.open(&handle, 0), result::NoSoundFont);
     EXPECT_EQ(services.open(&handle, MidiMapperId), result::NoSoundFont);
     EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(services.getNumDevs(), 1u) << "the synthesizer keeps its place in the list";
+}
+
+// Fault guarded: an install that lost the synthesizer's engine library (FluidSynth is
+// loaded through it) failing without a word, or taking the device list with it.
+TEST(SynthesizerFailures, AMissingEngineLibraryFailsTheOpenNamingTheLibrary) {
+    TempDir empty;
+    SystemServicesOptions options = noSystems();
+    options.synth.engineLibrary = empty.path() / "zelbrin-synth.so";
+    SystemMidiServices services(options);
+    MidiOutHandle handle = 0;
+    EXPECT_EQ(services.open(&handle, 0), result::NoSynthesizer);
+    EXPECT_EQ(services.open(&handle, MidiMapperId), result::NoSynthesizer);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_NE(errorText(services, result::NoSynthesizer).find("zelbrin-synth.so"), std::string::npos);
     EXPECT_EQ(services.getNumDevs(), 1u) << "the synthesizer keeps its place in the list";
 }
 

@@ -1,29 +1,16 @@
 #include "midi/services/fluid_synth_port.h"
 
-#include <fluidsynth.h>
-
 #include <span>
 #include <utility>
 
 #include "midi/services/backend_logs.h"
 #include "midi/services/jack_monitor.h"
 #include "midi/services/soundfont_locator.h"
+#include "midi/services/synth_engine_library.h"
 
 namespace zelbrin::midi {
 
 namespace {
-
-// FluidSynth logs to stderr unless told otherwise; a missing sound server is routine
-// here, so its messages are dropped. Set once, before the first FluidSynth object.
-void routeFluidLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(
-                level, [](int, const char*, void*) {}, nullptr);
-        }
-    });
-}
 
 std::string displayName(const std::string& driver) {
     if (driver == "pulseaudio") return "PulseAudio";
@@ -35,7 +22,6 @@ std::string displayName(const std::string& driver) {
 }  // namespace
 
 FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(options)) {
-    routeFluidLog();
     silenceBackendLogs();
     loader_ = std::thread([this] { load(); });
 }
@@ -46,36 +32,25 @@ FluidSynthPort::~FluidSynthPort() {
 
 void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
     if (loader_.joinable()) loader_.join();
-    // The driver first: its thread renders from the synth until it is gone. A JACK
-    // driver whose server has shut down is left unclosed, since libjack crashes on
-    // closing it; its thread has ended with the server.
-    if (driver_ != nullptr && !audioLost()) {
-        if (jackMonitor_ != nullptr) {
-            // The JACK driver's close waits on the server. Given up on, it goes on alone
-            // and frees the synth and its settings once it ends, since the driver's
-            // process callback may render from them until then.
-            if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
-            callBefore(
-                deadline,
-                [driver = driver_, synth = synth_, settings = settings_] {
-                    delete_fluid_audio_driver(driver);
-                    if (synth != nullptr) delete_fluid_synth(synth);
-                    if (settings != nullptr) delete_fluid_settings(settings);
-                    return true;
-                },
-                jackMonitor_->blockedCalls());
-            synth_ = nullptr;
-            settings_ = nullptr;
-        } else {
-            delete_fluid_audio_driver(driver_);
-        }
+    // A JACK driver whose server has shut down is left unclosed, since libjack crashes
+    // on closing it; its thread has ended with the server.
+    if (audioOpen_ && audioLost()) engine_->leaveAudioUnclosed();
+    if (engine_ != nullptr && jackMonitor_ != nullptr && audioOpen_ && !audioLost()) {
+        // The JACK driver's close waits on the server. Given up on, it goes on alone and
+        // frees the synth once it ends, since the driver's process callback may render
+        // from it until then.
+        if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
+        callBefore(
+            deadline,
+            [engine = std::move(engine_)]() mutable {
+                engine.reset();
+                return true;
+            },
+            jackMonitor_->blockedCalls());
     }
-    driver_ = nullptr;
+    engine_.reset();
+    audioOpen_ = false;
     if (jackMonitor_ != nullptr) jackMonitor_->closeBy(deadline);
-    if (synth_ != nullptr) delete_fluid_synth(synth_);
-    synth_ = nullptr;
-    if (settings_ != nullptr) delete_fluid_settings(settings_);
-    settings_ = nullptr;
 }
 
 void FluidSynthPort::load() {
@@ -86,25 +61,17 @@ void FluidSynthPort::load() {
         soundFont_ = fonts.front();
     }
 
-    settings_ = new_fluid_settings();
-    if (settings_ == nullptr) return finishSetUp(result::NoMemory);
-    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", options_.dynamicSampleLoading ? 1 : 0);
-    fluid_settings_setint(settings_, "synth.lock-memory", 0);
-    fluid_settings_setnum(settings_, "synth.sample-rate", options_.sampleRate);
-    fluid_settings_setnum(settings_, "synth.gain", 0.4);
-    fluid_settings_setint(settings_, "audio.period-size", options_.periodSize);
-    fluid_settings_setint(settings_, "audio.periods", options_.periods);
-    fluid_settings_setstr(settings_, "audio.jack.id", options_.clientName.c_str());
-    fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
-    fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "music");
-
-    synth_ = new_fluid_synth(settings_);
-    if (synth_ == nullptr) return finishSetUp(result::NoMemory);
+    SynthEngineSettings settings;
+    settings.sampleRate = options_.sampleRate;
+    settings.periodSize = options_.periodSize;
+    settings.periods = options_.periods;
+    settings.polyphony = options_.polyphony;
+    settings.dynamicSampleLoading = options_.dynamicSampleLoading;
+    settings.clientName = options_.clientName;
+    engine_ = makeSynthEngine(settings, options_.engineLibrary);
+    if (engine_ == nullptr) return finishSetUp(result::NoSynthesizer);
     if (!options_.offline && !openAudio()) return finishSetUp(result::NoAudio);
-    // The JACK driver adopts the server's rate.
-    double rate = options_.sampleRate;
-    fluid_settings_getnum(settings_, "synth.sample-rate", &rate);
-    actualSampleRate_ = static_cast<int>(rate);
+    actualSampleRate_ = engine_->sampleRate();
     finishSetUp(result::NoError);
 
     // FluidSynth holds its API lock for the whole load; nothing on the UI thread calls
@@ -120,12 +87,7 @@ void FluidSynthPort::load() {
             std::lock_guard lock(mutex_);
             soundFont_ = font;
         }
-        {
-            // FluidSynth hands a file its own loader refused to libinstpatch, which
-            // complains about it on stderr.
-            const QuietGlibOnThisThread quiet;
-            loaded = fluid_synth_sfload(synth_, font.c_str(), 0) != FLUID_FAILED;
-        }
+        loaded = engine_->loadSoundFont(font);
         if (loaded) break;
         std::lock_guard lock(mutex_);
         if (!damagedSoundFont_) damagedSoundFont_ = font;
@@ -159,9 +121,8 @@ bool FluidSynthPort::openAudio() {
             monitor = JackMonitor::connect(options_.clientName + " monitor");
             if (monitor == nullptr) continue;
         }
-        if (fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) continue;
-        driver_ = new_fluid_audio_driver(settings_, synth_);
-        if (driver_ != nullptr) {
+        if (engine_->openAudio(driver)) {
+            audioOpen_ = true;
             jackMonitor_ = std::move(monitor);
             std::lock_guard lock(mutex_);
             driverName_ = driver;
@@ -222,46 +183,18 @@ void FluidSynthPort::choosePresetOnFirstUse(int channel) {
     if (presetChosen_[static_cast<std::size_t>(channel)]) return;
     presetChosen_[static_cast<std::size_t>(channel)] = true;
     // Program 0 of bank 0, or of the drum bank on the drum channel (channel 10).
-    fluid_synth_program_change(synth_, channel, 0);
+    engine_->play({{static_cast<unsigned char>(0xC0 | channel), 0, 0}, 2});
 }
 
 void FluidSynthPort::play(const ShortMessageBytes& m) {
     if (m.status() >= 0xF0) return;  // system messages mean nothing to the synthesizer
-    const int channel = m.status() & 0x0F;
-    choosePresetOnFirstUse(channel);
-    // Results are not checked: the bytes are valid by construction, and FluidSynth's
-    // only other failure, a note-off for a note that no longer sounds, is no fault.
-    switch (m.status() & 0xF0) {
-        case 0x80:
-            fluid_synth_noteoff(synth_, channel, m.data1());
-            break;
-        case 0x90:
-            fluid_synth_noteon(synth_, channel, m.data1(), m.data2());  // velocity 0 is a note-off
-            break;
-        case 0xA0:
-            fluid_synth_key_pressure(synth_, channel, m.data1(), m.data2());
-            break;
-        case 0xB0:
-            fluid_synth_cc(synth_, channel, m.data1(), m.data2());
-            break;
-        case 0xC0:
-            // A bank the SoundFont lacks falls back to bank 0 inside FluidSynth.
-            fluid_synth_program_change(synth_, channel, m.data1());
-            break;
-        case 0xD0:
-            fluid_synth_channel_pressure(synth_, channel, m.data1());
-            break;
-        case 0xE0:
-            fluid_synth_pitch_bend(synth_, channel, m.data1() | (m.data2() << 7));
-            break;
-        default:  // none left: system messages returned above
-            break;
-    }
+    choosePresetOnFirstUse(m.status() & 0x0F);
+    engine_->play(m);
 }
 
 bool FluidSynthPort::renderOffline(float* left, float* right, int frames) {
     if (!options_.offline || !ready()) return false;
-    return fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1) == FLUID_OK;
+    return engine_->render(left, right, frames);
 }
 
 std::string FluidSynthPort::audioDriver() {

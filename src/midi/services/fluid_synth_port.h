@@ -23,10 +23,7 @@
 #include "midi/services/midi_services.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
-
-typedef struct _fluid_hashtable_t fluid_settings_t;
-typedef struct _fluid_synth_t fluid_synth_t;
-typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
+#include "midi/services/synth_engine.h"
 
 namespace zelbrin::midi {
 
@@ -49,6 +46,10 @@ struct SynthOptions {
     // Reads samples when a preset is first chosen rather than all at load time: for
     // FluidR3 a third of the load time and a quarter of the memory.
     bool dynamicSampleLoading = true;
+    // Voices sounding at once; past it FluidSynth ends the quietest.
+    int polyphony = 256;
+    // The engine library (see synth_engine_library.h); empty: where it is installed.
+    std::filesystem::path engineLibrary;
 };
 
 class FluidSynthPort : public DevicePort {
@@ -63,7 +64,8 @@ public:
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
 
     // Whether the synthesizer can be played: NoError, NoSoundFont, SoundFontDamaged
-    // (once every file found has failed to load) or NoAudio. Waits for the set-up
+    // (once every file found has failed to load), NoSynthesizer (its engine library is
+    // missing) or NoAudio. Waits for the set-up
     // (finding the files, opening the audio output: a few milliseconds), never for the
     // SoundFont load itself. Opens nothing: any number of opens share the synthesizer.
     MidiResult open() override;
@@ -136,9 +138,8 @@ private:
     std::atomic<bool> ready_{false};
 
     // Written by the loader before setUpDone_ is set, read-only afterwards.
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_audio_driver_t* driver_ = nullptr;
+    std::unique_ptr<SynthEngine> engine_;
+    bool audioOpen_ = false;
     int actualSampleRate_ = 0;
     // The channels whose General MIDI default preset has been chosen: the loader's until
     // held_ is released, the sending thread's afterwards.

@@ -28,5 +28,6 @@ inline constexpr MidiResult ServerGone = 67;           // the MIDI server of an 
 inline constexpr MidiResult PeerGone = 68;             // the program behind an open JACK port has closed it
 inline constexpr MidiResult SoundFontDamaged = 69;     // every SoundFont found failed to load
 inline constexpr MidiResult ServerNotResponding = 70;  // the JACK server does not answer (stalled)
+inline constexpr MidiResult NoSynthesizer = 71;        // the synthesizer's engine library is missing
 
 }  // namespace zelbrin::midi::result

@@ -1,9 +1,9 @@
 #include "midi/services/soundfont_locator.h"
 
-#include <fluidsynth.h>
-
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +24,15 @@ std::vector<std::filesystem::path> splitPathList(std::string_view list) {
         list.remove_prefix(colon + 1);
     }
     return paths;
+}
+
+// Whether the file starts as a SoundFont does: a RIFF chunk of form "sfbk". Read here
+// rather than by FluidSynth, which loads only once the synthesizer is set up.
+bool startsAsSoundFont(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[12] = {};
+    if (!in.read(header, sizeof header)) return false;
+    return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "sfbk", 4) == 0;
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ std::vector<std::filesystem::path> findGeneralMidiSoundFonts(const std::vector<s
             std::error_code error;
             if (!std::filesystem::is_regular_file(candidate, error)) continue;
             // A dangling alternative or a file that is no SoundFont at all is passed over.
-            if (!fluid_is_soundfont(candidate.c_str())) continue;
+            if (!startsAsSoundFont(candidate)) continue;
             const std::filesystem::path real = std::filesystem::canonical(candidate, error);
             if (!reached.insert(error ? candidate : real).second) continue;
             found.push_back(candidate);

@@ -78,6 +78,9 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
                 "The synthesizer's SoundFont is damaged. Reinstall it, then restart Zelbrin";
             return damagedSoundFont.empty() ? text + "." : text + ": " + damagedSoundFont;
         }
+        case result::NoSynthesizer:
+            return "The built-in synthesizer's library (zelbrin-synth.so) is missing or cannot be loaded. "
+                   "Reinstall Zelbrin.";
         case result::ServerNotResponding:
             return "The JACK server does not answer. Once it runs again, choose the port again, or choose "
                    "another device.";
