@@ -1,10 +1,12 @@
 #include "midi/services/fluid_synth_port.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
 #include "midi/services/backend_logs.h"
 #include "midi/services/jack_monitor.h"
+#include "midi/services/sound_server_probe.h"
 #include "midi/services/soundfont_locator.h"
 #include "midi/services/synth_engine_library.h"
 
@@ -23,6 +25,12 @@ std::string displayName(const std::string& driver) {
 
 FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(options)) {
     silenceBackendLogs();
+    // Whether a JACK server runs is needed by the first open; connecting takes a while.
+    if (!options_.offline && std::find(options_.audioDrivers.begin(), options_.audioDrivers.end(), "jack") !=
+                                 options_.audioDrivers.end()) {
+        jackConnecting_ = JackMonitor::startConnect(options_.clientName + " monitor");
+        jackConnectingUntil_ = SteadyClock::now() + JackMonitor::CallBound;
+    }
     loader_ = std::thread([this] { load(); });
 }
 
@@ -31,7 +39,13 @@ FluidSynthPort::~FluidSynthPort() {
 }
 
 void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+        changed_.notify_all();
+    }
     if (loader_.joinable()) loader_.join();
+    jackConnecting_.abandon();
     // A JACK driver whose server has shut down is left unclosed, since libjack crashes
     // on closing it; its thread has ended with the server.
     if (audioOpen_ && audioLost()) engine_->leaveAudioUnclosed();
@@ -55,10 +69,20 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
 
 void FluidSynthPort::load() {
     const std::vector<std::filesystem::path> fonts = findGeneralMidiSoundFonts(options_.soundFontDirs);
-    if (fonts.empty()) return finishSetUp(result::NoSoundFont);
     {
         std::lock_guard lock(mutex_);
-        soundFont_ = fonts.front();
+        searched_ = true;
+        if (!fonts.empty()) soundFont_ = fonts.front();
+        changed_.notify_all();
+    }
+    if (fonts.empty()) return finishSetUp(result::NoSoundFont);
+    {
+        // FluidSynth and its libraries load once the first open is answered: while the
+        // window is built they would only slow it down, fighting it for the process's
+        // memory map.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_ || quitting_; });
+        if (quitting_) return;
     }
 
     SynthEngineSettings settings;
@@ -118,12 +142,18 @@ bool FluidSynthPort::openAudio() {
         }
         std::shared_ptr<JackMonitor> monitor;
         if (driver == "jack") {
-            monitor = JackMonitor::connect(options_.clientName + " monitor");
+            // Only while a server runs, so that none is started.
+            monitor = jackServer();
             if (monitor == nullptr) continue;
         }
         if (engine_->openAudio(driver)) {
             audioOpen_ = true;
             jackMonitor_ = std::move(monitor);
+            // A server found for nothing lets go of its client.
+            if (jackMonitor_ == nullptr) {
+                std::lock_guard jackLock(jackMutex_);
+                jackFound_.reset();
+            }
             std::lock_guard lock(mutex_);
             driverName_ = driver;
             return true;
@@ -141,7 +171,31 @@ void FluidSynthPort::finishSetUp(MidiResult result) {
     changed_.notify_all();
 }
 
+std::shared_ptr<JackMonitor> FluidSynthPort::jackServer() {
+    std::lock_guard lock(jackMutex_);
+    if (jackConnecting_.valid() && jackConnecting_.waitUntil(jackConnectingUntil_))
+        jackFound_ = jackConnecting_.take().value_or(nullptr);
+    return jackFound_;
+}
+
+bool FluidSynthPort::soundExpected() {
+    if (!synthEngineLibraryPresent(options_.engineLibrary)) return false;
+    if (options_.offline) return true;
+    for (const std::string& driver : options_.audioDrivers) {
+        if (driver == "pulseaudio" && pulseServerListening()) return true;
+        if (driver == "jack" && jackServer() != nullptr) return true;
+    }
+    return false;
+}
+
+void FluidSynthPort::start() {
+    std::lock_guard lock(mutex_);
+    started_ = true;
+    changed_.notify_all();
+}
+
 void FluidSynthPort::waitForSetUp() {
+    start();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return setUpDone_; });
 }
@@ -152,6 +206,20 @@ bool FluidSynthPort::audioLost() const {
 
 MidiResult FluidSynthPort::open() {
     std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return searched_; });
+    if (!setUpDone_ && !started_) {
+        // The first open: a sound server found running, where FluidSynth will find it
+        // too, answers it at once, and the set-up goes on after the answer. Where none
+        // is found, the open waits for FluidSynth's own attempts, so that it fails as
+        // they do.
+        lock.unlock();
+        const bool expected = soundExpected();
+        lock.lock();
+        soundExpected_ = expected;
+        started_ = true;
+        changed_.notify_all();
+    }
+    if (!setUpDone_ && soundExpected_) return result::NoError;
     changed_.wait(lock, [this] { return setUpDone_; });
     if (setUpResult_ != result::NoError) return setUpResult_;
     if (audioLost()) return result::NoAudio;
@@ -159,6 +227,7 @@ MidiResult FluidSynthPort::open() {
 }
 
 bool FluidSynthPort::waitUntilReady(std::chrono::milliseconds timeout) {
+    start();
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [this] { return loadDone_; });
     return ready();

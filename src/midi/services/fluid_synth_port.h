@@ -91,6 +91,7 @@ public:
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
+    // Starts the set-up as an open does, and so do the queries below that wait for it.
     bool waitUntilReady(std::chrono::milliseconds timeout);
 
     // Offline ports only, once ready: renders frames of stereo sound into left and
@@ -118,13 +119,24 @@ private:
     void finishSetUp(MidiResult result);
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
+    void start();
     void waitForSetUp();
     bool audioLost() const;
+    // Whether the engine library is there and a sound server runs that FluidSynth's
+    // drivers will find (or none is needed).
+    bool soundExpected();
+    // The running JACK server, waiting for the connection begun at construction; null
+    // when none answered.
+    std::shared_ptr<JackMonitor> jackServer();
 
     const SynthOptions options_;
 
     std::mutex mutex_;  // guards everything below up to held_
     std::condition_variable changed_;
+    bool searched_ = false;  // for the SoundFont files
+    bool started_ = false;   // the set-up, by the first open
+    bool quitting_ = false;
+    bool soundExpected_ = false;
     bool setUpDone_ = false;
     bool loadDone_ = false;
     MidiResult setUpResult_ = result::NoError;
@@ -146,6 +158,11 @@ private:
     std::array<bool, 16> presetChosen_{};
     // Watches the server while the sound goes to JACK.
     std::shared_ptr<JackMonitor> jackMonitor_;
+    // The JACK server looked for from the construction on.
+    std::mutex jackMutex_;  // guards the three below
+    BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;
+    SteadyClock::time_point jackConnectingUntil_;
+    std::shared_ptr<JackMonitor> jackFound_;
 
     std::thread loader_;
 };

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -34,6 +35,15 @@ std::vector<std::filesystem::path> synthEngineLibraryPlaces() {
     if (!error) places.push_back((program.parent_path() / ZELBRIN_SYNTH_ENGINE_INSTALLED).lexically_normal());
     places.emplace_back(ZELBRIN_SYNTH_ENGINE_BUILT);
     return places;
+}
+
+bool synthEngineLibraryPresent(const std::filesystem::path& library) {
+    const std::vector<std::filesystem::path> places =
+        library.empty() ? synthEngineLibraryPlaces() : std::vector<std::filesystem::path>{library};
+    return std::any_of(places.begin(), places.end(), [](const std::filesystem::path& place) {
+        std::error_code error;
+        return std::filesystem::exists(place, error);
+    });
 }
 
 std::unique_ptr<SynthEngine> makeSynthEngine(const SynthEngineSettings& settings,

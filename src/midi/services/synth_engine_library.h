@@ -16,6 +16,10 @@ namespace zelbrin::midi {
 // then in the build tree.
 std::vector<std::filesystem::path> synthEngineLibraryPlaces();
 
+// Whether library, or when it is empty one of synthEngineLibraryPlaces, exists: a quick
+// look, which does not load it.
+bool synthEngineLibraryPresent(const std::filesystem::path& library = {});
+
 // A new engine from library, or from the first of synthEngineLibraryPlaces that loads
 // when library is empty. Null when no library loads, it lacks the entry point, or
 // FluidSynth could not make a synthesizer. Safe from any thread.
