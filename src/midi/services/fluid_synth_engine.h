@@ -2,7 +2,9 @@
 // most one audio driver, owned together. Built into the engine library only.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "midi/services/synth_engine.h"
 
@@ -30,6 +32,9 @@ public:
     bool render(float* left, float* right, int frames) override;
 
 private:
+    const std::optional<PlayedNotes> playedNotes_;
+    // The cut SoundFonts loaded: FluidSynth reads their samples as instruments are chosen.
+    std::vector<std::shared_ptr<const SoundFontSubset>> subsets_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;

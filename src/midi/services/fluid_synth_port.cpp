@@ -69,13 +69,13 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
 
 void FluidSynthPort::load() {
     const std::vector<std::filesystem::path> fonts = findGeneralMidiSoundFonts(options_.soundFontDirs);
+    if (fonts.empty()) return finishSetUp(result::NoSoundFont);
     {
         std::lock_guard lock(mutex_);
         searched_ = true;
-        if (!fonts.empty()) soundFont_ = fonts.front();
+        soundFont_ = fonts.front();
         changed_.notify_all();
     }
-    if (fonts.empty()) return finishSetUp(result::NoSoundFont);
     {
         // FluidSynth and its libraries load once the first open is answered: while the
         // window is built they would only slow it down, fighting it for the process's
@@ -92,6 +92,7 @@ void FluidSynthPort::load() {
     settings.polyphony = options_.polyphony;
     settings.dynamicSampleLoading = options_.dynamicSampleLoading;
     settings.clientName = options_.clientName;
+    settings.playedNotes = options_.playedNotes;
     engine_ = makeSynthEngine(settings, options_.engineLibrary);
     if (engine_ == nullptr) return finishSetUp(result::NoSynthesizer);
     if (!options_.offline && !openAudio()) return finishSetUp(result::NoAudio);
@@ -165,6 +166,7 @@ bool FluidSynthPort::openAudio() {
 void FluidSynthPort::finishSetUp(MidiResult result) {
     if (result != result::NoError) held_.discard();
     std::lock_guard lock(mutex_);
+    searched_ = true;
     setUpDone_ = true;
     setUpResult_ = result;
     if (result != result::NoError) loadDone_ = true;

@@ -46,8 +46,13 @@ struct SynthOptions {
     // Reads samples when a preset is first chosen rather than all at load time: for
     // FluidR3 a third of the load time and a quarter of the memory.
     bool dynamicSampleLoading = true;
-    // Voices sounding at once; past it FluidSynth ends the quietest.
-    int polyphony = 256;
+    // Voices sounding at once; past it FluidSynth ends the quietest. 64 is 32 keys of a
+    // stereo instrument, with their release; each voice holds about 10 kB.
+    int polyphony = 64;
+    // The notes the program plays: its 32 keys (see piano::BaseNote). The SoundFont is
+    // loaded cut to them (see SoundFontSubset), so that the parts of instruments no key
+    // reaches take no memory; whole when empty.
+    std::optional<PlayedNotes> playedNotes = PlayedNotes{53, 84};
     // The engine library (see synth_engine_library.h); empty: where it is installed.
     std::filesystem::path engineLibrary;
 };
