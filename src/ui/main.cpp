@@ -24,6 +24,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include "ui/first_paint.h"
 #include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
@@ -43,7 +44,9 @@ std::unique_ptr<zelbrin::midi::MidiServices> makePlatformMidiServices() {
 
 #if defined(Q_OS_WIN)
 void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
-[[nodiscard]] int endProcess(int status) { return status; }
+[[nodiscard]] int endProcess(int status) {
+    return status;
+}
 #else
 // A call into a stalled JACK server that was given up on may still be blocked inside
 // libjack, whose static destructors would then hang or crash: the process ends with
@@ -101,13 +104,14 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services) {
     app.installNativeEventFilter(&closeWhileModal);
     window.startUp();
     if (window.exiting()) return 0;
+    zelbrin::ui::callAfterFirstPaint(window, [&services] { services.startDeferredWork(); });
     return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // First thing: the synthesizer's SoundFont starts loading while the window is built.
+    // First thing: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const int status = runProgram(argc, argv, *services);
     services.reset();

@@ -261,6 +261,31 @@ TEST(SynthesizerFailures, AMissingEngineLibraryFailsTheOpenNamingTheLibrary) {
     EXPECT_EQ(services.getNumDevs(), 1u) << "the synthesizer keeps its place in the list";
 }
 
+// Faults guarded: FluidSynth loading before the program says its start is over (it
+// slows the window), and a synthesizer that never loads when the program never says so.
+TEST(SynthesizerStart, AnOpenAnsweredAtOnceLoadsWhenToldOrAfterItsDelay) {
+    if (!findGeneralMidiSoundFont(defaultSoundFontDirs()))
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    for (const bool told : {true, false}) {
+        SystemServicesOptions options = noSystems();
+        options.synth.loadDelay = told ? std::chrono::milliseconds(60'000) : std::chrono::milliseconds(300);
+        SystemMidiServices services(options);
+        MidiOutHandle handle = 0;
+        const auto opened = std::chrono::steady_clock::now();
+        ASSERT_EQ(services.open(&handle, 0), result::NoError);
+        ASSERT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError)
+            << "held until the synthesizer is ready";
+        std::this_thread::sleep_for(150ms);
+        EXPECT_FALSE(services.synth().ready()) << "loaded before it was told, or before its delay";
+        if (told) services.startDeferredWork();
+        ASSERT_TRUE(testing::waitFor([&] { return services.synth().ready(); }, 10s))
+            << (told ? "told" : "delay");
+        if (!told) {
+            EXPECT_GE(std::chrono::steady_clock::now() - opened, 300ms);
+        }
+    }
+}
+
 // The files of a SoundFont folder in the damaged-file cases: a link to an installed
 // SoundFont, a copy of one cut off after its first megabyte, and a SoundFont's RIFF
 // header over a body of junk. fluid_is_soundfont takes all three for SoundFonts.

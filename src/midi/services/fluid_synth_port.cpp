@@ -1,6 +1,7 @@
 #include "midi/services/fluid_synth_port.h"
 
 #include <algorithm>
+#include <future>
 #include <span>
 #include <utility>
 
@@ -81,7 +82,10 @@ void FluidSynthPort::load() {
         // window is built they would only slow it down, fighting it for the process's
         // memory map.
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return started_ || quitting_; });
+        changed_.wait(lock, [this] { return started_ || answeredAt_ || quitting_; });
+        if (!started_ && answeredAt_)
+            changed_.wait_until(lock, *answeredAt_ + options_.loadDelay,
+                                [this] { return started_ || quitting_; });
         if (quitting_) return;
     }
 
@@ -95,9 +99,12 @@ void FluidSynthPort::load() {
     settings.playedNotes = options_.playedNotes;
     engine_ = makeSynthEngine(settings, options_.engineLibrary);
     if (engine_ == nullptr) return finishSetUp(result::NoSynthesizer);
-    if (!options_.offline && !openAudio()) return finishSetUp(result::NoAudio);
-    actualSampleRate_ = engine_->sampleRate();
-    finishSetUp(result::NoError);
+    // A JACK driver opens a client of its own and connects it (tens of milliseconds on
+    // the server); it opens while the SoundFont loads.
+    std::size_t next = 0;
+    const AudioStart audio = options_.offline ? AudioStart::Open : openAudio(next);
+    if (audio == AudioStart::None) return finishSetUp(result::NoAudio);
+    if (audio == AudioStart::Open) finishAudioSetUp();
 
     // FluidSynth holds its API lock for the whole load; nothing on the UI thread calls
     // into the synth until held_ is released, so nothing there waits for it.
@@ -117,6 +124,17 @@ void FluidSynthPort::load() {
         std::lock_guard lock(mutex_);
         if (!damagedSoundFont_) damagedSoundFont_ = font;
     }
+    if (audio == AudioStart::Opening) {
+        audioOpen_ = jackOpening_.get();
+        if (audioOpen_) {
+            jackMonitor_ = jackServer();
+            std::lock_guard lock(mutex_);
+            driverName_ = "jack";
+        } else if (openAudio(next) != AudioStart::Open) {  // the drivers after JACK, in turn
+            return finishSetUp(result::NoAudio);
+        }
+        finishAudioSetUp();
+    }
     if (loaded) {
         choosePresetOnFirstUse(0);
         held_.release([this](int channel, std::span<const ShortMessageBytes> messages) {
@@ -134,33 +152,40 @@ void FluidSynthPort::load() {
     changed_.notify_all();
 }
 
-bool FluidSynthPort::openAudio() {
-    for (const std::string& driver : options_.audioDrivers) {
+FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
+    for (; next < options_.audioDrivers.size(); ++next) {
+        const std::string& driver = options_.audioDrivers[next];
         if (driver == "file") continue;  // a silent file of sound helps nobody
         {
             std::lock_guard lock(mutex_);
             tried_.push_back(displayName(driver));
         }
-        std::shared_ptr<JackMonitor> monitor;
         if (driver == "jack") {
             // Only while a server runs, so that none is started.
-            monitor = jackServer();
-            if (monitor == nullptr) continue;
+            if (jackServer() == nullptr) continue;
+            ++next;
+            jackOpening_ = std::async(std::launch::async,
+                                      [engine = engine_.get()] { return engine->openAudio("jack"); });
+            return AudioStart::Opening;
         }
         if (engine_->openAudio(driver)) {
             audioOpen_ = true;
-            jackMonitor_ = std::move(monitor);
             // A server found for nothing lets go of its client.
-            if (jackMonitor_ == nullptr) {
+            {
                 std::lock_guard jackLock(jackMutex_);
                 jackFound_.reset();
             }
             std::lock_guard lock(mutex_);
             driverName_ = driver;
-            return true;
+            return AudioStart::Open;
         }
     }
-    return false;
+    return AudioStart::None;
+}
+
+void FluidSynthPort::finishAudioSetUp() {
+    actualSampleRate_ = engine_->sampleRate();  // a JACK driver adopts the server's rate
+    finishSetUp(result::NoError);
 }
 
 void FluidSynthPort::finishSetUp(MidiResult result) {
@@ -209,16 +234,20 @@ bool FluidSynthPort::audioLost() const {
 MidiResult FluidSynthPort::open() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return searched_; });
-    if (!setUpDone_ && !started_) {
+    if (!setUpDone_ && !started_ && !answeredAt_) {
         // The first open: a sound server found running, where FluidSynth will find it
-        // too, answers it at once, and the set-up goes on after the answer. Where none
-        // is found, the open waits for FluidSynth's own attempts, so that it fails as
-        // they do.
+        // too, answers it at once, and the set-up follows the answer. Where none is
+        // found, the open waits for FluidSynth's own attempts, so that it fails as they
+        // do.
         lock.unlock();
         const bool expected = soundExpected();
         lock.lock();
         soundExpected_ = expected;
-        started_ = true;
+        if (expected) {
+            answeredAt_ = SteadyClock::now();
+        } else {
+            started_ = true;
+        }
         changed_.notify_all();
     }
     if (!setUpDone_ && soundExpected_) return result::NoError;

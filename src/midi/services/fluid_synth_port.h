@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,11 @@ struct SynthOptions {
     // loaded cut to them (see SoundFontSubset), so that the parts of instruments no key
     // reaches take no memory; whole when empty.
     std::optional<PlayedNotes> playedNotes = PlayedNotes{53, 84};
+    // How long the set-up waits, once the first open has been answered at once, before
+    // it starts unless start() comes first. The program starts it when its window is on
+    // the screen: FluidSynth's loading, which fights the window for the process's memory
+    // map, would slow the window's start. 0: at once.
+    std::chrono::milliseconds loadDelay{0};
     // The engine library (see synth_engine_library.h); empty: where it is installed.
     std::filesystem::path engineLibrary;
 };
@@ -94,9 +100,12 @@ public:
     // it ends. Later calls do nothing.
     void shutdown(SteadyClock::time_point deadline);
 
+    // Starts the set-up now, if it has not started (see SynthOptions::loadDelay).
+    void start();
+
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
-    // Starts the set-up as an open does, and so do the queries below that wait for it.
+    // Starts the set-up, and so do the queries below that wait for it.
     bool waitUntilReady(std::chrono::milliseconds timeout);
 
     // Offline ports only, once ready: renders frames of stereo sound into left and
@@ -119,12 +128,17 @@ public:
     int sampleRate();
 
 private:
+    // How the audio output started: opened, opening (a JACK driver, on a thread of its
+    // own), or no driver opened.
+    enum class AudioStart { Open, Opening, None };
+
     void load();
-    bool openAudio();
+    // Tries the drivers from next on, leaving next after the one that started.
+    AudioStart openAudio(std::size_t& next);
+    void finishAudioSetUp();
     void finishSetUp(MidiResult result);
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
-    void start();
     void waitForSetUp();
     bool audioLost() const;
     // Whether the engine library is there and a sound server runs that FluidSynth's
@@ -139,7 +153,9 @@ private:
     std::mutex mutex_;  // guards everything below up to held_
     std::condition_variable changed_;
     bool searched_ = false;  // for the SoundFont files
-    bool started_ = false;   // the set-up, by the first open
+    bool started_ = false;   // the set-up
+    // When the first open was answered at once; the set-up then starts loadDelay later.
+    std::optional<SteadyClock::time_point> answeredAt_;
     bool quitting_ = false;
     bool soundExpected_ = false;
     bool setUpDone_ = false;
@@ -166,6 +182,7 @@ private:
     // The JACK server looked for from the construction on.
     std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;
+    std::future<bool> jackOpening_;  // the loader's
     SteadyClock::time_point jackConnectingUntil_;
     std::shared_ptr<JackMonitor> jackFound_;
 

@@ -70,6 +70,11 @@ public:
 
     // Writes a zero-terminated description of code into text, at most textSize bytes.
     virtual MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) = 0;
+
+    // Told once the program's start is over (its window on the screen): services that put
+    // off heavy work so as not to slow the start begin it now. The six calls above work
+    // whether or not this is ever called.
+    virtual void startDeferredWork() {}
 };
 
 }  // namespace zelbrin::midi

@@ -192,7 +192,9 @@ MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::ui
 }
 
 std::unique_ptr<MidiServices> makeSystemMidiServices() {
-    return std::make_unique<SystemMidiServices>();
+    SystemServicesOptions options;
+    options.synth.loadDelay = std::chrono::seconds(1);
+    return std::make_unique<SystemMidiServices>(std::move(options));
 }
 
 }  // namespace zelbrin::midi

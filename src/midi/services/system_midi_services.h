@@ -58,6 +58,8 @@ public:
     // Our own text for each code; "Unknown MIDI error code N." for others. Writes
     // nothing and returns InvalidParam for a null or empty buffer; cuts a text to fit.
     MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) override;
+    // Starts the synthesizer's set-up if its first open put it off (see SynthOptions::loadDelay).
+    void startDeferredWork() override { synth_->start(); }
 
     FluidSynthPort& synth() { return *synth_; }
 
@@ -79,8 +81,8 @@ private:
 std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers,
                             const std::string& damagedSoundFont = {});
 
-// Creates the services and starts loading the synthesizer's SoundFont in the background
-// at once, so call it as early as possible in the program's start.
+// The services as the program uses them: the synthesizer's set-up, answered at its first
+// open, waits for startDeferredWork (the window on the screen) or a second at most.
 std::unique_ptr<MidiServices> makeSystemMidiServices();
 
 }  // namespace zelbrin::midi
