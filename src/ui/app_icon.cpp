@@ -2,6 +2,7 @@
 // are registered here, by the code that reads them, instead of by whichever program links it.
 #include "ui/app_icon.h"
 
+#include <QImageReader>
 #include <array>
 
 // Q_INIT_RESOURCE declares the resource's initializer where it stands, so it must stand outside
@@ -30,6 +31,18 @@ QIcon zelbrinIcon() {
     QIcon icon;
     for (const int size : std::array{16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(iconFile(size), QSize(size, size));
+    return icon;
+}
+
+QIcon zelbrinWindowIcon() {
+    registerIconResources();
+    QIcon icon;
+    // Read as PNG outright: finding the format out would load every image plugin.
+    for (const int size : std::array{16, 22, 24, 32, 48, 64, 128}) {
+        QImageReader reader(iconFile(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -10,7 +9,7 @@ namespace zelbrin::ui {
 
 namespace {
 
-// Watches the window's paint events; the first one's handling done, calls and goes.
+// Watches the window's paint events; at the first one, calls and goes.
 class FirstPaintWatch : public QObject {
 public:
     FirstPaintWatch(QWidget& window, std::function<void()> done) : QObject(&window), done_(std::move(done)) {
@@ -22,11 +21,8 @@ protected:
         if (event->type() == QEvent::Paint && !fired_) {
             fired_ = true;
             watched->removeEventFilter(this);
-            // Queued: the paint itself runs first.
-            QTimer::singleShot(0, this, [this] {
-                done_();
-                deleteLater();
-            });
+            done_();
+            deleteLater();
         }
         return false;
     }
@@ -38,7 +34,7 @@ private:
 
 }  // namespace
 
-void callAfterFirstPaint(QWidget& window, std::function<void()> done) {
+void callAtFirstPaint(QWidget& window, std::function<void()> done) {
     new FirstPaintWatch(window, std::move(done));
 }
 

@@ -1,5 +1,5 @@
-// Calls something once a window has been painted on the screen for the first time: for
-// work that would only slow the window's start if it ran sooner.
+// Calls something once a window is on the screen, as its first paint begins: for work
+// that would only slow the window's start if it ran sooner.
 #pragma once
 
 #include <functional>
@@ -8,9 +8,8 @@ class QWidget;
 
 namespace zelbrin::ui {
 
-// Calls done once, on the window's thread, right after the first paint of window (shown
-// already, or about to be), or never when window goes first. window owns what this sets
-// up.
-void callAfterFirstPaint(QWidget& window, std::function<void()> done);
+// Calls done once, on the window's thread, as the first paint of window (shown already,
+// or about to be) begins, or never when window goes first. window owns what this sets up.
+void callAtFirstPaint(QWidget& window, std::function<void()> done);
 
 }  // namespace zelbrin::ui

@@ -104,7 +104,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services) {
     app.installNativeEventFilter(&closeWhileModal);
     window.startUp();
     if (window.exiting()) return 0;
-    zelbrin::ui::callAfterFirstPaint(window, [&services] { services.startDeferredWork(); });
+    zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
     return QApplication::exec();
 }
 

@@ -81,7 +81,7 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     setWindowTitle(QString::fromUtf8(WindowTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(zelbrinIcon());
+    setWindowIcon(zelbrinWindowIcon());
     setFont(windowFont());
     buildWindow();
     buildMenus();

@@ -1,5 +1,5 @@
-// The call after a window's first paint: not before the window is on the screen, once
-// only, and not at all for a window that goes first.
+// The call at a window's first paint: not before the window is on the screen, once only,
+// and not at all for a window that goes first.
 #include "ui/first_paint.h"
 
 #include <QWidget>
@@ -12,12 +12,12 @@ class FirstPaintTest : public QObject {
 private slots:
     // Faults guarded: work meant to wait for the window running before its first paint,
     // or again on each repaint.
-    void callsOnceAfterTheFirstPaint() {
+    void callsOnceAtTheFirstPaint() {
         QWidget window;
         window.resize(200, 100);
         int calls = 0;
         bool painted = false;
-        zelbrin::ui::callAfterFirstPaint(window, [&] {
+        zelbrin::ui::callAtFirstPaint(window, [&] {
             painted = !window.visibleRegion().isEmpty();
             ++calls;
         });
@@ -37,7 +37,7 @@ private slots:
         int calls = 0;
         {
             auto window = std::make_unique<QWidget>();
-            zelbrin::ui::callAfterFirstPaint(*window, [&] { ++calls; });
+            zelbrin::ui::callAtFirstPaint(*window, [&] { ++calls; });
         }
         QTest::qWait(50);
         QCOMPARE(calls, 0);
