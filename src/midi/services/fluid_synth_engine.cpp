@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "midi/services/quiet_glib.h"
@@ -25,7 +26,7 @@ void routeFluidLog() {
 }
 
 // The cut SoundFonts by file name, for the file callbacks, which FluidSynth gives the
-// name alone. The engines hold them; a file whose cut is gone reads as it is.
+// name alone; each lives while its load runs. A file whose cut is gone reads as it is.
 std::mutex subsetsMutex;
 std::map<std::string, std::weak_ptr<const SoundFontSubset>> subsetsByName;
 
@@ -153,7 +154,8 @@ bool FluidSynthEngine::loadSoundFont(const std::filesystem::path& file) {
         std::lock_guard lock(subsetsMutex);
         subsetsByName[file.string()] = subset;
     }
-    if (subset != nullptr) subsets_.push_back(subset);
+    // The cut is read by the load alone: the samples FluidSynth reads later, as
+    // instruments are chosen, lie where they lie in the file itself.
     return fluid_synth_sfload(synth_, file.c_str(), 0) != FLUID_FAILED;
 }
 

@@ -2,9 +2,7 @@
 // most one audio driver, owned together. Built into the engine library only.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "midi/services/synth_engine.h"
 
@@ -33,8 +31,6 @@ public:
 
 private:
     const std::optional<PlayedNotes> playedNotes_;
-    // The cut SoundFonts loaded: FluidSynth reads their samples as instruments are chosen.
-    std::vector<std::shared_ptr<const SoundFontSubset>> subsets_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
