@@ -259,12 +259,14 @@ void MainWindow::onDeviceListClick() {
     port_.CloseMidiOut();
     port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+    if (program >= 0)
+        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onSoundListClick() {
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+    if (program >= 0)
+        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onKeyDown(QKeyEvent* event) {
