@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     const jack_nframes_t period = port.period();
     const jack_nframes_t rate = port.rate();
 
-    char runtimeTemplate[] = "/tmp/zelbrin-latency-XXXXXX";
+    // The runtime folder on a tmpfs, as a desktop session's (/run/user/<uid>) is: the
+    // program syncs its lock file there, which on a disk waits for the disk.
+    char runtimeTemplate[] = "/dev/shm/zelbrin-latency-XXXXXX";
     const std::string runtimeDir = mkdtemp(runtimeTemplate);
 
     // The floor first, then Zelbrin, alternating the launches for the mapped times.

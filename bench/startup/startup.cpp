@@ -248,7 +248,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the JACK server has physical playback ports of its own; run it with -P 0\n");
         return 1;
     }
-    char runtimeTemplate[] = "/tmp/zelbrin-startup-XXXXXX";
+    // The runtime folder on a tmpfs, as a desktop session's (/run/user/<uid>) is: the
+    // program syncs its lock file there, which on a disk waits for the disk.
+    char runtimeTemplate[] = "/dev/shm/zelbrin-startup-XXXXXX";
     const std::string runtimeDir = mkdtemp(runtimeTemplate);
 
     Figures floor, zel;
