@@ -55,19 +55,18 @@ void paintBackground(QWidget* widget, const QColor& colour) {
 
 KeyEventData keyEventData(const QKeyEvent* event) {
     KeyEventData data;
-#if defined(Q_OS_WIN)
-    // Windows gives the PC scan code itself (extended keys with 0x100 set); the key map
-    // reads X11 keycodes, which are the scan code plus 8.
-    data.scanCode = event->nativeScanCode() != 0 ? event->nativeScanCode() + 8 : 0;
-#else
     data.scanCode = event->nativeScanCode();
-#endif
     data.keysym = event->nativeVirtualKey();
     const QString text = event->text();
     if (!text.isEmpty()) data.text = text.toUcs4().value(0);
     data.toolkitKey = event->key();
     data.keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+#if defined(Q_OS_WIN)
+    // Windows' natives are its scan code and virtual-key code.
+    return windowsKeyEventData(data.scanCode, data.keysym, data.text, data.toolkitKey, data.keypad);
+#else
     return data;
+#endif
 }
 
 }  // namespace
