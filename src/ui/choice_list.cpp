@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ui/system_text.h"
+
 namespace zelbrin::ui {
 
 namespace {
@@ -55,7 +57,7 @@ void ListDeviceControl::Clear() {
 }
 
 void ListDeviceControl::AddItem(const std::string& text) {
-    list_.addItem(QString::fromStdString(text));
+    list_.addItem(systemText(text));
 }
 
 int ListDeviceControl::NewIndex() const {
