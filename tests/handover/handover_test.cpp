@@ -2,11 +2,17 @@
 // earlier one run its exit; stale locks and sockets, bad requests, clients that connect
 // and stall, and other users' requests do not get in the way; twenty copies started at
 // once end with one.
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,12 +38,66 @@ constexpr int Timeout = 10000;
 // The running copy drops a client that has not sent a whole request by then.
 constexpr int ClientTimeoutMs = 2000;
 
+// Run in a peer's process before its program starts (POSIX only).
+using ChildSetup = std::function<void()>;
+
+// What differs between the platforms, kept here.
+#if defined(Q_OS_WIN)
+// Windows starts a process with nothing of the parent's run in it first.
+void setChildSetup(QProcess&, const ChildSetup&) {}
+
+// The channel is a named pipe, which ends with the process that made it: a killed copy
+// leaves only its lock file.
+bool channelListed(const QString& folder) {
+    const std::wstring pipe =
+        (QStringLiteral("\\\\.\\pipe\\") + folder + QStringLiteral("/zelbrin.socket")).toStdWString();
+    return WaitNamedPipeW(pipe.c_str(), 1) || GetLastError() == ERROR_SEM_TIMEOUT;
+}
+QStringList leftByAKilledCopy() {
+    return {QStringLiteral("zelbrin.lock")};
+}
+
+// The program keeps its channel in the user's profile folder, which no variable moves.
+QString programFolder(QProcessEnvironment&, const QString&) {
+    return QDir::homePath();
+}
+
+// Windows has no file limit of a process to set: the flood is only large.
+ChildSetup fewFiles() {
+    return {};
+}
+#else
+void setChildSetup(QProcess& process, const ChildSetup& setup) {
+    if (setup) process.setChildProcessModifier(setup);
+}
+
+bool channelListed(const QString& folder) {
+    return QFile::exists(folder + "/zelbrin.socket");
+}
+QStringList leftByAKilledCopy() {
+    return {QStringLiteral("zelbrin.lock"), QStringLiteral("zelbrin.socket")};
+}
+
+// The program's channel lives in the runtime folder.
+QString programFolder(QProcessEnvironment& environment, const QString& folder) {
+    environment.insert("XDG_RUNTIME_DIR", folder);
+    return folder;
+}
+
+ChildSetup fewFiles() {
+    return [] {
+        const rlimit limit{64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+    };
+}
+#endif
+
 // One peer process, its stdout read line by line.
 class Peer {
 public:
-    explicit Peer(const QStringList& args, std::function<void()> childSetup = {}) {
+    explicit Peer(const QStringList& args, ChildSetup childSetup = {}) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (childSetup) process_.setChildProcessModifier(childSetup);
+        setChildSetup(process_, childSetup);
         process_.start(PeerProgram, args);
     }
     ~Peer() {
@@ -106,7 +166,7 @@ std::unique_ptr<QLocalSocket> connectedClient(const QString& folder, const QByte
     return socket;
 }
 
-QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {}) {
+QString send(const QString& folder, const QString& text, ChildSetup childSetup = {}) {
     Peer client({QStringLiteral("--send"), folder, text}, std::move(childSetup));
     if (!client.finishes()) return QStringLiteral("hung");
     return client.lines().value(0);
@@ -155,13 +215,13 @@ private slots:
         if (RealProgram.isEmpty()) QSKIP("the program is not built here");
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder());
+        const QString channelFolder = programFolder(environment, folder());
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(RealProgram, {});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + "/zelbrin.socket"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(channelListed(channelFolder), Timeout);
 
-        Peer newer({folder()});
+        Peer newer({channelFolder});
         QVERIFY(newer.waitForLine("box: Closing Previous Instance"));
         const bool ended = program.waitForFinished(Timeout);
         if (!ended) {
@@ -181,8 +241,8 @@ private slots:
             QVERIFY(first.waitForLine("listening"));
             first.killHard();
         }
-        QVERIFY(QFile::exists(folder() + "/zelbrin.lock"));
-        QVERIFY(QFile::exists(folder() + "/zelbrin.socket"));
+        for (const QString& file : leftByAKilledCopy())
+            QVERIFY2(QFile::exists(folder() + "/" + file), qPrintable(file));
         Peer second({folder()});
         QVERIFY(second.waitForLine("listening"));
         QVERIFY(!second.lines().contains("box: Closing Previous Instance"));
@@ -286,11 +346,7 @@ private slots:
     // A flood of clients beyond the running copy's file limit: accepting fails, and the
     // server must not stay deaf after the flood, or no newer copy could ever close it.
     void floodBeyondTheFileLimitLeavesTheCopyListening() {
-        auto fewFiles = [] {
-            const rlimit limit{64, 64};
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
-        };
-        Peer first({folder()}, fewFiles);
+        Peer first({folder()}, fewFiles());
         QVERIFY(first.waitForLine("listening"));
         {
             // A busy machine refuses some connections while the copy's backlog is full;
@@ -366,6 +422,9 @@ private slots:
     // socket file, so only the peer-credential check stands in its way. Then the same
     // user's request is accepted.
     void closeRequestFromAnotherUserIsRefused() {
+#if defined(Q_OS_WIN)
+        QSKIP("one Wine prefix is one user; the pipe's access list is the system's to enforce");
+#else
         if (geteuid() != 0) QSKIP("needs root to act as two users");
         const passwd* nobody = getpwnam("nobody");
         if (!nobody) QSKIP("no user nobody");
@@ -382,6 +441,7 @@ private slots:
         QVERIFY2(first.running(), "a request from another user closed the running copy");
         QCOMPARE(send(folder(), "zelbrin close 1\\n", asNobody), QStringLiteral("sent"));
         QVERIFY(first.waitForLine("exit closed=1"));
+#endif
     }
 };
 
