@@ -37,8 +37,10 @@ void PianoKey::paintEvent(QPaintEvent*) {
     const bool black = info_.colour == piano::KeyColour::Black;
     const bool sunken = isChecked();
     const QPalette& pal = palette();
-    const QColor face = pal.color(black ? QPalette::WindowText : QPalette::Base);
-    const QColor ink = pal.color(black ? QPalette::HighlightedText : QPalette::ButtonText);
+    // The keys look the same in an inactive window (behind a message box, say): Windows'
+    // inactive palette gives highlighted text the colour of text, a black key's face.
+    const QColor face = pal.color(QPalette::Active, black ? QPalette::WindowText : QPalette::Base);
+    const QColor ink = pal.color(QPalette::Active, black ? QPalette::HighlightedText : QPalette::ButtonText);
     const QBrush fill(face);
     qDrawWinButton(&p, rect(), pal, sunken, &fill);
 

@@ -516,6 +516,39 @@ private slots:
         QVERIFY(client->children().indexOf(key(1)) > client->children().indexOf(key(2)));
     }
 
+    // Behind a message box the window is inactive, and Windows' inactive palette gives
+    // highlighted text the colour of text: every key's label must show all the same.
+    void keyLabelsShowInAnInactiveWindow_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("white key") << 0;
+        QTest::newRow("black key") << 1;
+    }
+    void keyLabelsShowInAnInactiveWindow() {
+        QFETCH(int, index);
+        start();
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Inactive, QPalette::Text));
+        window->setPalette(palette);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window->isActiveWindow());
+
+        PianoKey* shown = key(index);
+        const QImage image = shown->grab().toImage();
+        // The label's strip, inside the key's edges: its ink is not the face's colour.
+        const int lineHeight = shown->fontMetrics().height();
+        const QRect strip(3, image.height() - lineHeight - 10, image.width() - 6, lineHeight);
+        const QRgb face = image.pixel(image.width() / 2, image.height() / 3);
+        int ink = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                if (image.pixel(x, y) != face) ++ink;
+        QVERIFY2(ink > 10, qPrintable(QStringLiteral("%1 pixels of ink").arg(ink)));
+    }
+
     void tabOrderRunsFromTheListsThroughTheKeys() {
         start();
         QStringList order;
