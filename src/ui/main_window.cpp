@@ -15,6 +15,7 @@
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
 #include "ui/demo_menu.h"
+#include "ui/dialog_font.h"
 #include "ui/help_label.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
@@ -38,12 +39,7 @@ const QColor Background(128, 128, 128);
 const QColor LabelBackground(192, 192, 255);
 
 QFont windowFont() {
-    // The designed face; where it is missing, Qt's substitution picks a bold sans serif.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
+    return dialogFont(8.25, true);
 }
 
 void paintBackground(QWidget* widget, const QColor& colour) {
