@@ -549,6 +549,28 @@ private slots:
         QVERIFY2(ink > 10, qPrintable(QStringLiteral("%1 pixels of ink").arg(ink)));
     }
 
+    // Windows' inactive palette gives a selection the window's colour, and a list without
+    // the focus draws from it: the chosen instrument must show all the same.
+    void chosenEntryShowsWithoutTheFocus() {
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         palette.color(QPalette::Inactive, QPalette::Base));
+        QApplication::setPalette(palette);
+        start();
+        QListWidget* sounds = list("lst_sound_list");
+        QVERIFY(!sounds->hasFocus());
+        QCOMPARE(sounds->currentRow(), 0);
+        const QImage image = sounds->viewport()->grab().toImage();
+        const QRect row = sounds->visualItemRect(sounds->item(0));
+        const QRgb highlight = sounds->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        int highlighted = 0;
+        for (int x = row.left(); x <= row.right(); ++x)
+            if (image.pixel(x, row.center().y()) == highlight) ++highlighted;
+        QApplication::setPalette(before);
+        QVERIFY2(highlighted > row.width() / 4, qPrintable(QStringLiteral("%1 pixels").arg(highlighted)));
+    }
+
     void tabOrderRunsFromTheListsThroughTheKeys() {
         start();
         QStringList order;
