@@ -1,6 +1,6 @@
 # The Windows download: zelbrin.exe with what it loads beside it (Qt's DLLs, the windows
-# platform, the Windows styles and the MinGW runtime Qt's DLLs link), so that the
-# installed folder runs as it is; cpack zips that folder.
+# platform and the MinGW runtime Qt's DLLs link), so that the installed folder runs as it
+# is; cpack zips that folder.
 if(NOT (WIN32 AND TARGET zelbrin))
   return()
 endif()
@@ -9,10 +9,9 @@ install(TARGETS zelbrin RUNTIME DESTINATION .)
 foreach(module Core Gui Widgets Network)
   install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${module} RUNTIME DESTINATION . LIBRARY DESTINATION .)
 endforeach()
+# No style plugin: Qt's built-in Windows style draws the windows in the classic look they
+# were designed in, and shows a list's chosen entry when the list lacks the focus.
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin LIBRARY DESTINATION platforms)
-if(TARGET Qt6::QWindowsVistaStylePlugin)
-  install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin LIBRARY DESTINATION styles)
-endif()
 
 # The runtime of the compiler that built Qt and Zelbrin (Zelbrin's own programs link it
 # statically; Qt's DLLs do not).
