@@ -20,7 +20,8 @@
 #include "demo/thread_sleeper.h"
 #include "midi/midi_out.h"
 #include "midi/services/system_midi_services.h"
-#include "piano/key_view.h"
+#include "piano/key_focus.h"
+#include "piano/pressed_keys.h"
 #include "support/headless_demo.h"
 
 namespace {
@@ -103,9 +104,7 @@ struct StderrPresenter : ErrorPresenter {
     int boxes = 0;
 };
 
-struct Keys : piano::KeyView {
-    int keyValue(piano::KeyIndex) const override { return 0; }
-    void setKeyValue(piano::KeyIndex, int) override {}
+struct NoFocus : piano::KeyFocus {
     void focusFirstKey() override {}
 };
 using HeadlessHost = zelbrin::testing::HeadlessDemoHost;
@@ -138,14 +137,16 @@ ScoreSum sumOf(const demo::DemoDefinition& demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* const names[] = {"swanee", "bird", "banjo", "polka"};
-    std::vector<int> chosen;
+    // Random Voice plays the Polka's score: the four tunes are timed.
+    std::vector<const demo::DemoDefinition*> chosen;
     for (int a = 1; a < argc; ++a) {
-        for (int i = 0; i < 4; ++i) {
-            if (std::strcmp(argv[a], names[i]) == 0) chosen.push_back(i);
-        }
+        if (const demo::DemoDefinition* named = demo::findDemo(argv[a]); named && !named->randomProgram)
+            chosen.push_back(named);
     }
-    if (chosen.empty()) chosen = {0, 1, 2, 3};
+    if (chosen.empty()) {
+        for (const demo::DemoDefinition& demo : demo::DemoDefinitions())
+            if (!demo.randomProgram) chosen.push_back(&demo);
+    }
 
     Peer peer;
     if (!peer.open()) {
@@ -172,8 +173,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     midi::MIDI_CMD cmd(port);
-    Keys keys;
-    piano::Piano piano(keys, cmd);
+    piano::PressedKeys keys;
+    NoFocus focus;
+    piano::Piano piano(keys, focus, cmd);
     HeadlessHost host;
     demo::ThreadSleeper sleeper;
     NoPump pump;
@@ -182,8 +184,8 @@ int main(int argc, char** argv) {
 
     std::printf("%-16s %10s %10s %9s %10s %9s %9s %6s\n", "demo", "sum (s)", "wall (s)", "wall/sum", "peer (s)",
                 "peer/heard", "received", "xruns");
-    for (int i : chosen) {
-        const demo::DemoDefinition& demo = demo::DemoDefinitions()[static_cast<std::size_t>(i)];
+    for (const demo::DemoDefinition* chosenDemo : chosen) {
+        const demo::DemoDefinition& demo = *chosenDemo;
         const ScoreSum sum = sumOf(demo);
         peer.reset();
         const auto start = std::chrono::steady_clock::now();

@@ -6,17 +6,24 @@ namespace zelbrin::demo {
 
 const std::array<DemoDefinition, DemoCount>& DemoDefinitions() {
     static const std::array<DemoDefinition, DemoCount> definitions{{
-        {"mnuSwanee", "&Swanee River", "DEMO: Swanee River", "     with String Ensemble", 1800, false, 49,
+        {"swanee", "mnuSwanee", "&Swanee River", "DEMO: Swanee River", "     with String Ensemble", 1800, false, 49,
          SwaneeRiverScore()},
-        {"mnuBird", "&Mocking Bird", "DEMO: Mockingbird Song", "     with Music Box & Effects", 1200, false,
+        {"bird", "mnuBird", "&Mocking Bird", "DEMO: Mockingbird Song", "     with Music Box & Effects", 1200, false,
          10, MockingBirdScore()},
-        {"mnuBanjo", "&Dueling Banjos", "DEMO: Dueling Banjos", "     with Banjo & Guitar", 1500, false, 105,
+        {"banjo", "mnuBanjo", "&Dueling Banjos", "DEMO: Dueling Banjos", "     with Banjo & Guitar", 1500, false, 105,
          DuelingBanjosScore()},
-        {"mnuPolka", "&Polka", "DEMO: Beer Barrel Polka", "     with Accordian", 1500, false, 21,
+        {"polka", "mnuPolka", "&Polka", "DEMO: Beer Barrel Polka", "     with Accordian", 1500, false, 21,
          PolkaScore()},
-        {"mnuRandom", "&Random Voice", "DEMO: Beer Barrel Polka", "     with ", 1500, true, 0, PolkaScore()},
+        {"random", "mnuRandom", "&Random Voice", "DEMO: Beer Barrel Polka", "     with ", 1500, true, 0, PolkaScore()},
     }};
     return definitions;
+}
+
+const DemoDefinition* findDemo(std::string_view name) {
+    for (const DemoDefinition& demo : DemoDefinitions()) {
+        if (name == demo.name) return &demo;
+    }
+    return nullptr;
 }
 
 }  // namespace zelbrin::demo

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "midi/midi_bytes.h"
+
 namespace zelbrin::demo {
 
 void DemoPlayer::RunDemo(const DemoDefinition& demo) {
@@ -16,7 +18,7 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
     midi::MIDI_OUT& port = cmd_.port();
     port.BeginPacedRun();
     if (!demo.randomProgram) instrument_ = demo.startingProgram;
-    cmd_.ProgramChange(Channel, Bank, instrument_);
+    cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, instrument_);
 
     for (const ScoreOp& op : demo.score) {
         // The exit ran inside one of the step's pumps or boxes: the window is going, so
@@ -38,7 +40,7 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
 
     piano_.SetDemoPlaying(false);
     host_.setDemoMenuAvailable(true);
-    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) view_.setKeyValue(k, 0);
+    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) keys_.set(k, 0);
     host_.ShowHelp();
 }
 
@@ -65,7 +67,7 @@ void DemoPlayer::run(const ScoreOp& op, const Tempo& tempo) {
             instrument_ = op.program;
             break;
         case OpKind::SetProgram:
-            cmd_.ProgramChange(Channel, Bank,
+            cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank,
                                op.program == ScoreOp::UseInstrument ? instrument_ : op.program);
             break;
         case OpKind::Note:

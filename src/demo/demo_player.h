@@ -17,14 +17,14 @@ namespace zelbrin::demo {
 
 class DemoPlayer {
 public:
-    DemoPlayer(piano::KeyView& view, piano::Piano& piano, midi::MIDI_CMD& cmd, DemoHost& host,
+    DemoPlayer(piano::PressedKeys& keys, piano::Piano& piano, midi::MIDI_CMD& cmd, DemoHost& host,
                Sleeper& sleeper, EventPump& pump, RandomSource& random)
-        : view_(view),
+        : keys_(keys),
           piano_(piano),
           cmd_(cmd),
           host_(host),
           random_(random),
-          steps_(view, cmd, sleeper, pump, host) {}
+          steps_(keys, cmd, sleeper, pump, host) {}
 
     // Plays demo from start to end and returns when it is done: in full, or run through
     // at once after a stop (its setting instructions and program changes still take
@@ -48,13 +48,10 @@ public:
     std::string helpCaption(const DemoDefinition& demo) const;
 
 private:
-    static constexpr std::int16_t Channel = 0;
-    static constexpr std::int16_t Bank = 0;
-
     void run(const ScoreOp& op, const Tempo& tempo);
     std::int16_t drawInstrument();
 
-    piano::KeyView& view_;
+    piano::PressedKeys& keys_;
     piano::Piano& piano_;
     midi::MIDI_CMD& cmd_;
     DemoHost& host_;

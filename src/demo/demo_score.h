@@ -160,6 +160,7 @@ constexpr std::array<ScoreOp, (N + ...)> joinScore(const std::array<ScoreOp, N>&
 }
 
 struct DemoDefinition {
+    const char* name;            // its short name for command lines and tools: "swanee"
     const char* menuItem;        // object name of its menu item, e.g. "mnuSwanee"
     const char* caption;         // its menu caption, "&" before the access key
     const char* titleLine;       // first line of the help caption

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "demo/demo_score.h"
 
@@ -22,5 +23,7 @@ const std::array<DemoDefinition, DemoCount>& DemoDefinitions();
 inline const DemoDefinition& demoDefinition(DemoId id) {
     return DemoDefinitions()[static_cast<std::size_t>(id)];
 }
+// The demo of that short name ("swanee", "bird", "banjo", "polka", "random"), or null.
+const DemoDefinition* findDemo(std::string_view name);
 
 }  // namespace zelbrin::demo

@@ -1,6 +1,6 @@
 // The timed note steps of a demo: light one to three keys, let the window catch up, sound
 // them for NoteLength, unlight, catch up again, silence them and stay silent for NoteGap.
-// The keys are set directly through the key view, never through the press logic, so
+// The keys are set directly in the pressed state, never through the press logic, so
 // CurrentKey and MouseMode stay as they are. No elapsed time is measured: a step lasts
 // its two sleeps plus the time of its pumps and sends.
 #pragma once
@@ -11,15 +11,15 @@
 
 #include "demo/demo_seams.h"
 #include "midi/midi_cmd.h"
-#include "piano/key_view.h"
+#include "piano/pressed_keys.h"
 
 namespace zelbrin::demo {
 
 class NoteSteps {
 public:
-    NoteSteps(piano::KeyView& view, midi::MIDI_CMD& cmd, Sleeper& sleeper, EventPump& pump,
+    NoteSteps(piano::PressedKeys& keys, midi::MIDI_CMD& cmd, Sleeper& sleeper, EventPump& pump,
               const DemoHost& host)
-        : view_(view), cmd_(cmd), sleeper_(sleeper), pump_(pump), host_(host) {}
+        : keys_(keys), cmd_(cmd), sleeper_(sleeper), pump_(pump), host_(host) {}
 
     // Keys 0..31, played in argument order (chords list their highest key first).
     void PlayNote(piano::KeyIndex k) { playStep({k}); }
@@ -46,10 +46,7 @@ public:
     void SetNoteGap(std::int32_t ms) { noteGap_ = ms; }
 
 private:
-    static constexpr std::int16_t Channel = 0;
-    static constexpr std::int16_t Velocity = 127;
-
-    piano::KeyView& view_;
+    piano::PressedKeys& keys_;
     midi::MIDI_CMD& cmd_;
     Sleeper& sleeper_;
     EventPump& pump_;

@@ -4,18 +4,14 @@
 #include <limits>
 #include <string>
 
+#include "midi/midi_bytes.h"
+
 namespace zelbrin::midi {
 
 namespace {
 
 // Device ids reach the services widened with their sign: -1 becomes the all-ones mapper id.
 std::uint32_t widenDeviceId(std::int32_t deviceId) { return static_cast<std::uint32_t>(deviceId); }
-
-constexpr std::uint32_t NoteOffStatus = 0x80;
-constexpr std::uint32_t NoteOnStatus = 0x90;
-constexpr std::uint32_t ControlChangeStatus = 0xB0;
-constexpr std::uint32_t AllSoundOff = 120;
-constexpr std::uint32_t AllNotesOff = 123;
 
 }  // namespace
 
@@ -78,22 +74,23 @@ void MIDI_OUT::silenceSoundingNotes() {
             if (!sounding_[channel].test(note)) continue;
             // The device is being let go: a refusal here only means it has gone, which
             // its close will tell if it matters, so no box and no further note-offs.
-            if (services_.shortMsg(hMidiOut_, (NoteOnStatus | channel) | note << 8) != 0) return;
+            if (services_.shortMsg(hMidiOut_, (status::NoteOn | channel) | note << 8) != 0) return;
         }
     }
 }
 
 void MIDI_OUT::recordSent(std::uint32_t word) {
-    const std::uint32_t kind = word & 0xF0;
-    const std::uint32_t channel = word & 0x0F;
+    const std::uint32_t kind = word & status::KindMask;
+    const std::uint32_t channel = word & status::ChannelMask;
     const std::uint32_t data1 = (word >> 8) & 0x7F;
     const std::uint32_t data2 = (word >> 16) & 0x7F;
-    if ((word & 0xFF) >= 0xF0) return;
-    if (kind == NoteOnStatus && data2 != 0) {
+    if ((word & 0xFF) >= status::System) return;
+    if (kind == status::NoteOn && data2 != 0) {
         sounding_[channel].set(data1);
-    } else if (kind == NoteOnStatus || kind == NoteOffStatus) {
+    } else if (kind == status::NoteOn || kind == status::NoteOff) {
         sounding_[channel].reset(data1);
-    } else if (kind == ControlChangeStatus && (data1 == AllSoundOff || data1 == AllNotesOff)) {
+    } else if (kind == status::ControlChange &&
+               (data1 == controller::AllSoundOff || data1 == controller::AllNotesOff)) {
         sounding_[channel].reset();
     }
 }

@@ -6,15 +6,18 @@
 
 #include <cstdint>
 
+#include "midi/midi_bytes.h"
 #include "midi/midi_cmd.h"
 #include "piano/key_map.h"
-#include "piano/key_view.h"
+#include "piano/key_focus.h"
+#include "piano/pressed_keys.h"
 
 namespace zelbrin::piano {
 
 class Piano {
 public:
-    Piano(KeyView& view, midi::MIDI_CMD& cmd) : view_(view), cmd_(cmd) {}
+    // keys and focus must outlive the piano.
+    Piano(PressedKeys& keys, KeyFocus& focus, midi::MIDI_CMD& cmd) : keys_(keys), focus_(focus), cmd_(cmd) {}
 
     // Shows k pressed; unless MouseMode is 1, sounds CurrentKey's note. Does nothing for
     // -1 or a key that already shows pressed (so auto-repeat sounds a held key once).
@@ -31,8 +34,8 @@ public:
 
     // KeyDown and MouseDown of either list: the focus goes straight back to key 0,
     // whether or not a demo plays.
-    void ListKeyDown() { view_.focusFirstKey(); }
-    void ListMouseDown() { view_.focusFirstKey(); }
+    void ListKeyDown() { focus_.focusFirstKey(); }
+    void ListMouseDown() { focus_.focusFirstKey(); }
 
     KeyIndex CurrentKey() const { return lookup_.CurrentKey(); }
     KeyIndex KeyCodeToIndex(std::int16_t keyCode) { return lookup_.KeyCodeToIndex(keyCode); }
@@ -42,10 +45,8 @@ public:
     void SetDemoPlaying(bool playing) { demoPlaying_ = playing; }
 
 private:
-    static constexpr std::int16_t Channel = 0;
-    static constexpr std::int16_t Velocity = 127;
-
-    KeyView& view_;
+    PressedKeys& keys_;
+    KeyFocus& focus_;
     midi::MIDI_CMD& cmd_;
     KeyLookup lookup_;
     std::int16_t mouseMode_ = 0;

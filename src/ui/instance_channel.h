@@ -2,7 +2,9 @@
 // user's (the runtime folder in the app) and listens on a local socket beside it that
 // only the same user may use; a newer copy that finds the lock held sends one close
 // request there and goes on at once, taking the lock over when the earlier copy is gone.
-// A lock or socket left by a crashed copy is recognised as stale and never blocks.
+// A lock or socket left by a crashed copy is recognised as stale and never blocks, and so
+// is a lock that cannot be read when no live copy can be holding it. The running copy
+// listens again when its socket file is removed or replaced.
 // Nothing here shows anything: the window says "Closing Previous Instance".
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -48,6 +51,17 @@ signals:
     void becameRunningCopy();
 
 private:
+    // Where a file sits on its device: tells the lock file this copy took from one put in
+    // its place.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> identityOf(const QString& path);
+
+    enum class LockOutcome { Taken, Held, Unusable };
+    LockOutcome takeLock();
     void startListening();
     void listenUnlessListening();
     void onNewConnection();
@@ -60,6 +74,7 @@ private:
     QLocalSocket* requester_ = nullptr;
     QTimer handOverTimer_;
     QTimer listenCheck_;
+    std::optional<FileIdentity> lockIdentity_;
     bool accepted_ = false;
     bool announced_ = false;
     int ticksSinceDelivery_ = -1;

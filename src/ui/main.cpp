@@ -13,6 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "midi/services/bounded_call.h"
 #include "midi/services/system_midi_services.h"
 #endif
 
@@ -24,6 +27,7 @@
 #include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
+#include "ui/modal_close_filter.h"
 #include "zelbrin/app_id.h"
 #include "zelbrin/version.h"
 
@@ -39,7 +43,19 @@ std::unique_ptr<zelbrin::midi::MidiServices> makePlatformMidiServices() {
 
 #if defined(Q_OS_WIN)
 void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
+[[nodiscard]] int endProcess(int status) { return status; }
 #else
+// A call into a stalled JACK server that was given up on may still be blocked inside
+// libjack, whose static destructors would then hang or crash: the process ends with
+// _exit, once everything of its own is closed and its output flushed.
+[[nodiscard]] int endProcess(int status) {
+    if (zelbrin::midi::abandonedBlockedCalls()) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
+}
+
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
@@ -64,12 +80,7 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // First thing: the synthesizer's SoundFont starts loading while the window is built.
-    std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
-
+int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(zelbrin::VersionString));
@@ -79,14 +90,26 @@ int main(int argc, char** argv) {
     zelbrin::ui::useDetectableAutoRepeat();
 
     zelbrin::ui::MessageBoxPresenter presenter;
-    zelbrin::ui::MainWindow window(*services, presenter,
+    zelbrin::ui::MainWindow window(services, presenter,
                                    QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     QObject::connect(&window, &zelbrin::ui::MainWindow::ended, &app, [&presenter] {
         presenter.silence();
         QCoreApplication::exit(0);
     });
     routeTerminationSignals(window);
+    zelbrin::ui::ModalCloseFilter closeWhileModal(window);
+    app.installNativeEventFilter(&closeWhileModal);
     window.startUp();
     if (window.exiting()) return 0;
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First thing: the synthesizer's SoundFont starts loading while the window is built.
+    std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
+    const int status = runProgram(argc, argv, *services);
+    services.reset();
+    return endProcess(status);
 }

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "midi/instruments.h"
+#include "midi/midi_bytes.h"
 #include "ui/about_window.h"
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
@@ -28,9 +29,6 @@ namespace {
 const char* const WindowTitle = "MIDI Zelbrin by Orvad";
 const char* const HandoverMessage = "Closing Previous Instance";
 const char* const NoDeviceText = "(no MIDI output device)";
-
-constexpr std::int16_t Channel = 0;
-constexpr std::int16_t Bank = 0;
 
 constexpr int ClientWidthTwips = 11640;
 constexpr int ClientHeightTwips = 5640;
@@ -71,7 +69,8 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     : presenter_(presenter),
       port_(services, presenter),
       cmd_(port_),
-      piano_(*this, cmd_),
+      pressed_(this),
+      piano_(pressed_, *this, cmd_),
       instanceFolder_(std::move(instanceFolder)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromUtf8(WindowTitle));
@@ -164,16 +163,11 @@ void MainWindow::buildMenus() {
     mnuDemo_->setObjectName(QStringLiteral("mnuDemo"));
     mnuDemo_->menuAction()->setObjectName(QStringLiteral("mnuDemoAction"));
     connect(mnuDemo_, &QMenu::aboutToShow, this, &MainWindow::onDemoMenuOpened);
-    auto addDemo = [this](const char* name, const char* caption) {
-        QAction* action = mnuDemo_->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromUtf8(name));
-        return action;
-    };
-    mnuSwanee_ = addDemo("mnuSwanee", "&Swanee River");
-    mnuBird_ = addDemo("mnuBird", "&Mocking Bird");
-    mnuBanjo_ = addDemo("mnuBanjo", "&Dueling Banjos");
-    mnuPolka_ = addDemo("mnuPolka", "&Polka");
-    mnuRandom_ = addDemo("mnuRandom", "&Random Voice");
+    for (std::size_t i = 0; i < demo::DemoCount; ++i) {
+        const demo::DemoDefinition& definition = demo::DemoDefinitions()[i];
+        demoItems_[i] = mnuDemo_->addAction(QString::fromUtf8(definition.caption));
+        demoItems_[i]->setObjectName(QString::fromUtf8(definition.menuItem));
+    }
 
     mnuexit_ = bar->addAction(QStringLiteral("E&xit"));
     mnuexit_->setObjectName(QStringLiteral("mnuexit"));
@@ -260,12 +254,12 @@ void MainWindow::onDeviceListClick() {
     port_.CloseMidiOut();
     port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(Channel, Bank, static_cast<std::int16_t>(program));
+    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onSoundListClick() {
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(Channel, Bank, static_cast<std::int16_t>(program));
+    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onKeyDown(QKeyEvent* event) {
@@ -290,12 +284,8 @@ void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-int MainWindow::keyValue(piano::KeyIndex k) const {
-    return key_[static_cast<std::size_t>(k)]->isChecked() ? 1 : 0;
-}
-
-void MainWindow::setKeyValue(piano::KeyIndex k, int value) {
-    key_[static_cast<std::size_t>(k)]->setChecked(value == 1);
+void MainWindow::keySet(piano::KeyIndex k, bool pressed) {
+    key_[static_cast<std::size_t>(k)]->setChecked(pressed);
 }
 
 void MainWindow::focusFirstKey() {
@@ -306,13 +296,13 @@ void MainWindow::onAboutClick() {
     AboutWindow::showAbout();
 }
 
+// The demo player decides what a stop request and the Demo menu's opening do.
 void MainWindow::onHelpLabelClick() {
-    demoStop_ = true;
-    piano_.SetDemoPlaying(false);
+    demoMenu_->player().requestStop();
 }
 
 void MainWindow::onDemoMenuOpened() {
-    demoStop_ = true;
+    demoMenu_->player().onDemoMenuOpened();
 }
 
 void MainWindow::onExitClick() {
@@ -320,8 +310,8 @@ void MainWindow::onExitClick() {
     // request); the program still ends once.
     const bool again = exiting_;
     exiting_ = true;
-    demoStop_ = true;
-    piano_.SetDemoPlaying(false);
+    // The exit's first step is the help label's stop request.
+    demoMenu_->player().requestStop();
     // Whatever was interrupted to get here (a demo step, a start-up box) may go on for a
     // moment before it sees the exit: from now on it can neither sound nor show.
     port_.ShutDown();

@@ -1,7 +1,8 @@
 // The main window `main`: the 32 keys, the device list List1, the instrument list
 // lst_sound_list, the help label and the menu bar; start-up (handover, ShowHelp, Load),
 // the list handlers and the exit. The piano's rules live in piano::Piano, which this
-// window drives and serves as its KeyView; the window itself decides nothing about notes.
+// window drives, and which keys show pressed in piano::PressedKeys, which it draws; the
+// window itself decides nothing about notes or keys.
 #pragma once
 
 #include <QMainWindow>
@@ -9,11 +10,12 @@
 #include <array>
 #include <memory>
 
+#include "demo/demo_scores.h"
 #include "midi/error_presenter.h"
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
 #include "midi/services/midi_services.h"
-#include "piano/key_view.h"
+#include "piano/key_focus.h"
 #include "piano/piano.h"
 #include "ui/key_code_map.h"
 
@@ -30,7 +32,7 @@ class HelpLabel;
 class InstanceChannel;
 class PianoKey;
 
-class MainWindow : public QMainWindow, public piano::KeyView {
+class MainWindow : public QMainWindow, public piano::KeyFocus, private piano::PressedKeys::Observer {
     Q_OBJECT
 public:
     // instanceFolder: where the one-copy-at-a-time channel lives (the user's runtime
@@ -55,18 +57,21 @@ public:
     // it plays, and the instrument names as the list shows them.
     piano::Piano& piano() { return piano_; }
     midi::MIDI_CMD& midiCmd() { return cmd_; }
-    piano::KeyView& keyView() { return *this; }
+    piano::PressedKeys& pressedKeys() { return pressed_; }
     bool DemoStop() const { return demoStop_; }
     void setDemoStop(bool stop) { demoStop_ = stop; }
     // True once the exit has begun: a demo running in a nested event pump must stop at
     // once, sending nothing more.
     bool exiting() const { return exiting_; }
     QMenu* mnuDemo() const { return mnuDemo_; }
-    QAction* mnuSwanee() const { return mnuSwanee_; }
-    QAction* mnuBird() const { return mnuBird_; }
-    QAction* mnuBanjo() const { return mnuBanjo_; }
-    QAction* mnuPolka() const { return mnuPolka_; }
-    QAction* mnuRandom() const { return mnuRandom_; }
+    // The Demo menu's items, one per demo definition and in their order.
+    const std::array<QAction*, demo::DemoCount>& demoItems() const { return demoItems_; }
+    QAction* demoItem(demo::DemoId id) const { return demoItems_[static_cast<std::size_t>(id)]; }
+    QAction* mnuSwanee() const { return demoItem(demo::DemoId::SwaneeRiver); }
+    QAction* mnuBird() const { return demoItem(demo::DemoId::MockingBird); }
+    QAction* mnuBanjo() const { return demoItem(demo::DemoId::DuelingBanjos); }
+    QAction* mnuPolka() const { return demoItem(demo::DemoId::Polka); }
+    QAction* mnuRandom() const { return demoItem(demo::DemoId::RandomVoice); }
     QAction* mnuabout() const { return mnuabout_; }
     QAction* mnuexit() const { return mnuexit_; }
     QString instrumentText(int index) const;
@@ -75,9 +80,7 @@ public:
     // The instance channel, when there is one (for tests and the handover peer).
     InstanceChannel* instanceChannel() const { return channel_.get(); }
 
-    // KeyView.
-    int keyValue(piano::KeyIndex k) const override;
-    void setKeyValue(piano::KeyIndex k, int value) override;
+    // KeyFocus.
     void focusFirstKey() override;
 
 signals:
@@ -107,10 +110,13 @@ private:
     void onKeyDown(QKeyEvent* event);
     void onKeyUp(QKeyEvent* event);
     void releaseHeldComputerKeys();
+    // PressedKeys::Observer: draws the key as the state says.
+    void keySet(piano::KeyIndex k, bool pressed) override;
 
     ErrorPresenter& presenter_;
     midi::MIDI_OUT port_;
     midi::MIDI_CMD cmd_;
+    piano::PressedKeys pressed_;
     piano::Piano piano_;
     KeyCodeTracker keyCodes_;
     QString instanceFolder_;
@@ -124,11 +130,7 @@ private:
     QLabel* Label2_ = nullptr;
     QAction* mnuabout_ = nullptr;
     QMenu* mnuDemo_ = nullptr;
-    QAction* mnuSwanee_ = nullptr;
-    QAction* mnuBird_ = nullptr;
-    QAction* mnuBanjo_ = nullptr;
-    QAction* mnuPolka_ = nullptr;
-    QAction* mnuRandom_ = nullptr;
+    std::array<QAction*, demo::DemoCount> demoItems_{};
     QAction* mnuexit_ = nullptr;
 
     bool demoStop_ = false;

@@ -190,6 +190,25 @@ private slots:
         QCOMPARE(window->windowType(), Qt::Window);
     }
 
+    void controlsFollowTheDesign_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("picIcon") << "picIcon" << QRect(16, 16, 52, 52);
+        QTest::newRow("lblTitle") << "lblTitle" << QRect(104, 16, 195, 32);
+        QTest::newRow("lblVersion") << "lblVersion" << QRect(70, 52, 259, 15);
+        QTest::newRow("lblDescription") << "lblDescription" << QRect(70, 75, 259, 78);
+        QTest::newRow("lblDisclaimer") << "lblDisclaimer" << QRect(17, 175, 258, 55);
+        QTest::newRow("cmdOK") << "cmdOK" << QRect(283, 208, 84, 23);
+    }
+    void controlsFollowTheDesign() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        AboutWindow* window = AboutWindow::showAbout();
+        const QWidget* control = window->findChild<QWidget*>(name);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QCOMPARE(control->geometry(), rect);
+    }
+
     void drawsItsGroundAndTheEtchedRule_data() {
         QTest::addColumn<QPoint>("where");
         QTest::addColumn<QColor>("colour");

@@ -17,15 +17,15 @@ namespace zelbrin::demo::testing {
 
 using Timeline = std::vector<std::string>;
 
-class TimelineKeyView : public zelbrin::testing::ArrayKeyView {
+// The pressed state, each set of a key written to the timeline as "light k" or "unlight k".
+class TimelineKeys : public piano::PressedKeys, private piano::PressedKeys::Observer {
 public:
-    explicit TimelineKeyView(Timeline& timeline) : timeline_(timeline) {}
-    void setKeyValue(piano::KeyIndex k, int value) override {
-        ArrayKeyView::setKeyValue(k, value);
-        timeline_.push_back((value ? "light " : "unlight ") + std::to_string(k));
-    }
+    explicit TimelineKeys(Timeline& timeline) : PressedKeys(this), timeline_(timeline) {}
 
 private:
+    void keySet(piano::KeyIndex k, bool pressed) override {
+        timeline_.push_back((pressed ? "light " : "unlight ") + std::to_string(k));
+    }
     Timeline& timeline_;
 };
 

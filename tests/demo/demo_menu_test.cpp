@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "demo/demo_seams.h"
@@ -162,6 +163,46 @@ private slots:
         QVERIFY(!messages.contains(QStringLiteral("90 35 7F")));
         QCOMPARE(count("90"), 2 * 72);
         QCOMPARE(messages.count(QStringLiteral("C0 18 00")), 4);  // the guitar's four answers
+    }
+
+    // A device chosen while a step's note sounds: the click is handled in the step's
+    // second pump, so the old device has its sounding note turned off as it closes, the
+    // new one gets the list's instrument and then the step's own note-off, and the tune
+    // plays on there.
+    void deviceSwitchInsideAStepMovesTheRestOfTheDemo() {
+        start();
+        QListWidget* devices = window->findChild<QListWidget*>(QStringLiteral("List1"));
+        sleeper.onSleep = [&](int n) {
+            if (n != 1) return;
+            devices->scrollToItem(devices->item(1));
+            postClick(devices->viewport(), devices->visualItemRect(devices->item(1)).center());
+        };
+        std::map<zelbrin::midi::MidiOutHandle, QString> deviceOf;
+        for (zelbrin::midi::MidiOutHandle h : services.openHandles())
+            deviceOf[h] = QString::number(static_cast<std::int32_t>(*services.deviceOf(h)));
+        window->mnuPolka()->trigger();
+        QStringList trace;
+        for (const auto& call : services.calls()) {
+            if (call.call == ServiceCall::Open) {
+                deviceOf[call.handle] = QString::number(static_cast<std::int32_t>(call.deviceId));
+                trace << "open " + deviceOf[call.handle];
+            } else if (call.call == ServiceCall::Close) {
+                trace << "close";
+            } else if (call.call == ServiceCall::ShortMsg) {
+                trace << bytes(call.message) + " to " + deviceOf[call.handle];
+            }
+        }
+        QVERIFY(!trace.isEmpty());
+        const QString firstOn = trace.at(2).left(8);  // "90 nn 7F"
+        const QString firstOff = firstOn.left(6) + "00";
+        const QString port = QString::number(0);
+        QCOMPARE(trace.mid(0, 10),
+                 (QStringList{"B0 00 00 to -1", "C0 15 00 to -1", firstOn + " to -1", firstOff + " to -1",
+                              "close", "open " + port, "B0 00 00 to " + port, "C0 00 00 to " + port,
+                              firstOff + " to " + port, trace.at(9)}));
+        QVERIFY(std::all_of(trace.begin() + 9, trace.end(),
+                            [&](const QString& t) { return t.endsWith(" to " + port); }));
+        QVERIFY(presenter.boxes.empty());
     }
 
     void randomVoiceCaptionsTheDrawnInstrument() {

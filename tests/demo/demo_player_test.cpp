@@ -43,13 +43,14 @@ protected:
     zelbrin::testing::RecordingPresenter presenter;
     midi::MIDI_OUT port{services, presenter};
     midi::MIDI_CMD cmd{port};
-    TimelineKeyView view{timeline};
-    piano::Piano piano{view, cmd};
+    TimelineKeys keys{timeline};
+    zelbrin::testing::CountingFocus focus;
+    piano::Piano piano{keys, focus, cmd};
     RecordingSleeper sleeper{timeline};
     ScriptedPump pump{timeline};
     RecordingHost host{timeline};
     FixedRandom random;
-    DemoPlayer player{view, piano, cmd, host, sleeper, pump, random};
+    DemoPlayer player{keys, piano, cmd, host, sleeper, pump, random};
 };
 
 struct DemoCase {
@@ -293,7 +294,7 @@ TEST_P(DeviceDyingInADemo, EndsItAtTheFirstRefusedSendWithOneBox) {
     EXPECT_FALSE(piano.DemoPlaying());
     EXPECT_TRUE(host.menuAvailable);
     EXPECT_EQ(timeline.back(), "ShowHelp");
-    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) EXPECT_EQ(view.keyValue(k), 0);
+    for (piano::KeyIndex k = 0; k < piano::KeyCount; ++k) EXPECT_EQ(keys.value(k), 0);
 
     // The next demo is the user's choice again and is tried afresh.
     services.sendsBeforeFailure = -1;

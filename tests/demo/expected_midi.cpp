@@ -22,12 +22,8 @@ struct NoSleep : demo::Sleeper {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* const names[] = {"swanee", "bird", "banjo", "polka"};
-    int chosen = -1;
-    for (int i = 0; i < 4; ++i) {
-        if (argc == 2 && std::strcmp(argv[1], names[i]) == 0) chosen = i;
-    }
-    if (chosen < 0) {
+    const demo::DemoDefinition* chosen = argc == 2 ? demo::findDemo(argv[1]) : nullptr;
+    if (chosen == nullptr || chosen->randomProgram) {
         std::fprintf(stderr, "usage: expected_midi <swanee|bird|banjo|polka>\n");
         return 2;
     }
@@ -37,15 +33,16 @@ int main(int argc, char** argv) {
     midi::MIDI_OUT port(services, presenter);
     port.OpenMidiOut(0);
     midi::MIDI_CMD cmd(port);
-    testing::ArrayKeyView view;
-    piano::Piano piano(view, cmd);
+    piano::PressedKeys keys;
+    testing::CountingFocus focus;
+    piano::Piano piano(keys, focus, cmd);
     testing::HeadlessDemoHost host;
     NoSleep sleeper;
     testing::NoPump pump;
     testing::ZeroRandom random;
-    demo::DemoPlayer player(view, piano, cmd, host, sleeper, pump, random);
+    demo::DemoPlayer player(keys, piano, cmd, host, sleeper, pump, random);
     services.clearCalls();
-    player.RunDemo(demo::DemoDefinitions()[static_cast<std::size_t>(chosen)]);
+    player.RunDemo(*chosen);
 
     for (std::uint32_t word : services.messages()) {
         const unsigned status = word & 0xFF, data1 = (word >> 8) & 0xFF, data2 = (word >> 16) & 0xFF;

@@ -25,11 +25,11 @@ protected:
     zelbrin::testing::RecordingPresenter presenter;
     midi::MIDI_OUT port{services, presenter};
     midi::MIDI_CMD cmd{port};
-    TimelineKeyView view{timeline};
+    TimelineKeys keys{timeline};
     RecordingSleeper sleeper{timeline};
     ScriptedPump pump{timeline};
     RecordingHost host{timeline};
-    NoteSteps steps{view, cmd, sleeper, pump, host};
+    NoteSteps steps{keys, cmd, sleeper, pump, host};
 };
 
 TEST_F(StepTimeline, ChordOfThreeLightsPumpsSoundsSleepsReleasesPumpsSilencesAndSleepsTheGap) {
@@ -88,7 +88,7 @@ TEST_P(StoppedStep, TouchesNoKeySendsNothingAndDoesNotSleep) {
             break;
     }
     EXPECT_THAT(timeline, IsEmpty());
-    EXPECT_THAT(view.values, ::testing::Each(0));
+    EXPECT_EQ(keys.pressedCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneTwoThreeKeys, StoppedStep, ::testing::Values(1, 2, 3));

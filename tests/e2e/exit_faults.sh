@@ -3,19 +3,24 @@
 # a user or the system ends it or takes the keyboard away while notes sound. Each case
 # must leave no note sounding at the peer, and an exit must end the program with status
 # 0 within one second.
-#   exit_faults.sh <zelbrin binary> <scratch folder> <case>
+#   exit_faults.sh <zelbrin binary> <scratch folder> <case> [wm_close binary]
 # Cases:
 #   held-key       a key held for 2 s auto-repeats: one note-on, one note-off
 #   alt-x-held     Alt+X while a key is held
 #   sigint-held    SIGINT (Ctrl+C in a terminal) while a key is held
 #   sigterm-demo   SIGTERM while the Polka plays
 #   focus-away     another window takes the keyboard while a key is held
+#   close-box-in-a-box
+#                  the main window's close box while a message box waits (the JACK
+#                  server has shut down and a key was pressed)
 set -euo pipefail
 APP=$1
 WORK=$2
 CASE=$3
-rm -rf "$WORK" && mkdir -p "$WORK"
+WM_CLOSE=${4:-}
 source "$(dirname "$0")/servers.sh"
+run_with_own_shm "$@"
+rm -rf "$WORK" && mkdir -p "$WORK"
 start_servers
 start_dump
 start_app "$APP"
@@ -73,8 +78,7 @@ case "$CASE" in
         [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
     sigterm-demo)
-        xdotool key alt+d
-        wait_for 50 sh -c "xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | grep -qv 'MIDI Zelbrin'" || true
+        open_demo_menu
         xdotool key p
         # Well into the tune: 20 note-ons.
         wait_for 200 sh -c "[ \$(grep -c ' 7f ' '$WORK/dump.log') -ge 20 ]" || fail "the Polka did not play"
@@ -88,19 +92,32 @@ case "$CASE" in
         hold_r
         xmessage -title zelbrin-other -geometry 200x80+600+600 "another window" &
         E2E_PIDS+=($!)
-        other=$(wait_for_window zelbrin-other)
+        wait_until 30 sh -c "[ -n \"\$(xwininfo -root -children | grep '\"zelbrin-other\"')\" ]" ||
+            fail "the other window did not show"
+        other=$(shown_windows zelbrin-other | sed -n 1p)
         xdotool windowfocus --sync "$other"
         wait_for 30 sh -c "grep -q '90 3b 00' '$WORK/dump.log'" ||
             fail "the held note went on sounding after the keyboard went to another window"
         xdotool keyup r
         xdotool windowfocus --sync "$WINDOW"
-        sleep 0.5
+        wait_for 30 sh -c "[ \$(xdotool getwindowfocus) = $WINDOW ]" || fail "the window did not get the keyboard back"
         xdotool key r
         wait_for 20 sh -c "[ \$(grep -c '90 3b 7f' '$WORK/dump.log') -eq 2 ]" || fail "the key did not sound again"
         wait_for 20 sh -c "[ \$(grep -c '90 3b 00' '$WORK/dump.log') -eq 2 ]" || fail "the key did not end again"
         xdotool key alt+x
         wait_for_end "$(date +%s%N)"
         RESULT="note-off when the keyboard left, the key played again after"
+        ;;
+    close-box-in-a-box)
+        kill -TERM "$E2E_JACKD_PID"
+        wait_for 50 sh -c "! kill -0 $E2E_JACKD_PID" || fail "jackd did not stop"
+        xdotool key q
+        wait_until 30 message_box_shown || fail "the key press on a stopped server showed no box"
+        since=$(date +%s%N)
+        "$WM_CLOSE" "$WINDOW"
+        wait_for_end "$since"
+        RESULT="a message box was up; ended in $END_MS ms"
+        [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
     *) fail "unknown case $CASE" ;;
 esac

@@ -5,38 +5,44 @@
 # and those two notes. Also: start-up shows no message box, and Exit ends the program.
 #   play_keys.sh <zelbrin binary> <scratch folder> [screenshot.png]
 set -euo pipefail
+source "$(dirname "$0")/servers.sh"
+run_with_own_shm "$@"
 APP=$1
 WORK=$2
 SHOT=${3:-}
 rm -rf "$WORK" && mkdir -p "$WORK"
-source "$(dirname "$0")/servers.sh"
 start_servers
 
 start_dump
 
 start_app "$APP"
-# The window is mapped before the synthesizer has its audio; give an error box the
-# chance to appear before looking for one.
-sleep 1.5
-if xdotool search --onlyvisible --name '^Zelbrin$' >/dev/null 2>&1; then
+# Start-up's error boxes show before the window (start_app fails on one); once the
+# window shows its device list, start-up is over, and no box may stand beside it.
+find_client_area "$WINDOW"
+wait_for_app 60 "the device list's first entries" list_row_painted 1 ||
+    fail "the device list showed no entry within 60 s of the window"
+if message_box_shown; then
     cat "$WORK/app.log" >&2
     fail "start-up showed a message box"
 fi
 
-find_client_area "$WINDOW"
 choose_dump_device
 
 xdotool key q
-wait_for 20 sh -c "grep -q '90 35 00' '$WORK/dump.log'" || fail "Q did not sound and end"
+wait_for_app 60 "Q's note-off" grep -q '90 35 00' "$WORK/dump.log" ||
+    fail "Q did not sound and end within 60 s; received: $(received_messages | tr '\n' '|')"
 # Key 31 ("["): white key at x 584..617, below the reach of any black key.
 xdotool mousemove $((CLIENT_X + 600)) $((CLIENT_Y + 64 + 120)) click 1
-wait_for 20 sh -c "grep -q '90 54 00' '$WORK/dump.log'" || fail "key 31 did not sound and end"
-sleep 0.3
+wait_for_app 60 "key 31's note-off" grep -q '90 54 00' "$WORK/dump.log" ||
+    fail "key 31 did not sound and end within 60 s; received: $(received_messages | tr '\n' '|')"
 
 if [ -n "$SHOT" ]; then
     import -window root "$SHOT"
 fi
 
+# Compared once the program has ended: its port is closed only after the peer has
+# taken the last message, so anything it sent beyond these is in the dump by then.
+exit_app
 received=$(received_messages)
 expected=$'b0 00 00\nc0 00\n90 35 7f\n90 35 00\n90 54 7f\n90 54 00'
 if [ "$received" != "$expected" ]; then
@@ -44,10 +50,5 @@ if [ "$received" != "$expected" ]; then
     echo "$received" >&2
     fail "the port did not receive exactly the program change and the two notes"
 fi
-
-# Exit from the menu bar: "E&xit" is its third command; Alt+X chooses it.
-xdotool key alt+x
-wait_for 50 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program"
-wait "$APP_PID" || fail "the program ended with status $?"
 check_app_log
 echo "PASS: device row $CHOSEN_ROW; received: $(echo "$received" | tr '\n' '|')"

@@ -1,11 +1,33 @@
 # Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
 # own (unique names, so tests run in parallel), stopped on every way out of the script.
-# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: no real-time
-# scheduling; the benches pass their own). A server without real-time scheduling drops
-# the MIDI of a cycle whose client is late, so ctest runs these tests alone.
+# Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: a synchronous
+# server without real-time scheduling, see start_jack; the benches pass their own).
 # Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
 # Start the program with start_app (its output goes to $WORK/app.log) and call
-# check_app_log before passing.
+# check_app_log before passing. Each step waits for what shows it done (a port listed,
+# a connection made, a window shown, its pixels painted, the keyboard focus), within
+# bounds meant for a slow and loaded machine, and a failure names what it waited for
+# and what it saw.
+
+# jack2 names a client's socket in /dev/shm by the client's name and the user alone,
+# whatever its server: two clients of one name, opened at the same moment on two
+# servers of one user, break each other's opening (the program's "Zelbrin" against a
+# fault test of another build beside us on the machine: "Cannot connect to client name
+# = Zelbrin" in the server's log, and the program finds the port gone). So a test calls
+# run_with_own_shm first, with its arguments: the script starts again in a mount
+# namespace with a /dev/shm of its own where the system allows one (as root, or in a
+# user namespace), which also leaves no JACK files behind a test that was killed.
+run_with_own_shm() {
+    [ -n "${E2E_OWN_SHM:-}" ] && return 0
+    local flags=(--mount --propagation private)
+    [ "$(id -u)" -eq 0 ] || flags+=(--user --map-root-user)
+    if unshare "${flags[@]}" sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm' 2>/dev/null; then
+        export E2E_OWN_SHM=1
+        # shellcheck disable=SC2016  # $0 and $@ are the inner shell's
+        exec unshare "${flags[@]}" bash -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$0" "$@"' "$0" "$@"
+    fi
+    echo "note: /dev/shm is shared with the machine's other JACK users (unshare refused a namespace of the test's own)" >&2
+}
 
 E2E_PIDS=()
 E2E_JACKD_PID=""
@@ -34,9 +56,21 @@ trap 'exit 130' INT TERM
 fail() {
     echo "FAIL: $*" >&2
     local log
-    for log in "$WORK"/app.log "$WORK"/jackd.log "$WORK"/xvfb.log; do
+    # The screen as the failure left it, for the windows and boxes a log does not show.
+    if [ -n "${DISPLAY:-}" ] && import -window root "$WORK/failure.png" 2>/dev/null; then
+        echo "--- the screen: $WORK/failure.png" >&2
+    fi
+    for log in "$WORK"/app.log "$WORK"/xvfb.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log"), last lines:" >&2; tail -n 15 "$log" >&2; }
     done
+    # A loaded machine's server log is mostly xruns: counted, and the other lines shown.
+    if [ -s "$WORK/jackd.log" ]; then
+        echo "--- jackd.log: $(grep -c 'XRun' "$WORK/jackd.log") xrun lines; the last others:" >&2
+        grep -v 'XRun' "$WORK/jackd.log" | tail -n 15 >&2
+        local clashed
+        clashed=$(sed -n 's/^Cannot connect to client name = \(.*\)$/\1/p' "$WORK/jackd.log" | sort -u | tr '\n' ' ')
+        [ -z "$clashed" ] || echo "--- the server could not reach the new client(s) $clashed: a client of the same name opened at the same moment on another JACK server of this user (see run_with_own_shm)" >&2
+    fi
     exit 1
 }
 
@@ -64,6 +98,18 @@ wait_for() {
     return 1
 }
 
+# Waits up to $1 seconds of wall-clock time, however slow each try is on a loaded
+# machine, for the command that follows to succeed; the command may be a function.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" >/dev/null 2>&1 && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
 # Frees the slots of our own test servers (zelbrin-*) that died without stopping: a
 # server started under a dead one's name and stopped cleanly gives its slot back.
 reclaim_dead_jack_slots() {
@@ -81,12 +127,19 @@ reclaim_dead_jack_slots() {
 # jack2 keeps its servers in a table of a few slots in /dev/shm; with every slot taken
 # (by tests running beside us, or by servers that were killed, whose slots stay taken)
 # jackd refuses to start, and we wait for a slot to come free.
+# A test's server is synchronous: on a loaded machine a client is often late (the log
+# fills with xruns while the clients start), and an asynchronous server then drops that
+# cycle's MIDI between the program and the peer, which is no fault of the program's; a
+# synchronous one waits for the late client instead, up to ten times the client timeout
+# (2 s: a loaded machine's clients are late by milliseconds). The timeout is no longer
+# since a synchronous server takes twelve times it to stop.
+E2E_TEST_JACKD_FLAGS="--no-realtime --sync --timeout 200"
 start_jack() {
     local deadline=$((SECONDS + 90)) pid
     export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
     while [ $SECONDS -lt $deadline ]; do
         # shellcheck disable=SC2086
-        jackd ${E2E_JACKD_FLAGS---no-realtime} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
+        jackd ${E2E_JACKD_FLAGS-$E2E_TEST_JACKD_FLAGS} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
             >"$WORK/jackd.log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do
@@ -114,12 +167,15 @@ start_servers() {
     chmod 700 "$XDG_RUNTIME_DIR"
 
     start_jack
-    # Xvfb picks a free display itself and tells us which.
+    # Xvfb picks a free display itself and tells us which. It must not reset when its
+    # last client leaves: the helpers' short clients (xwininfo, xdotool, import) come
+    # and go, and a client connecting during a reset, the program at its start, is
+    # refused ("could not connect to display"; a sixth of such connections on 2 cores).
     exec {displayfd}<> <(:)
-    Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$displayfd" -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local number=""
-    read -r -t 10 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+    read -r -t 60 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start within 60 s"; }
     export DISPLAY=":$number"
 }
 
@@ -131,7 +187,7 @@ start_dump() {
         jack_midi_dump >"$WORK/dump.log" 2>&1 &
         dump_pid=$!
         E2E_PIDS+=("$dump_pid")
-        wait_for 30 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' && return 0
+        wait_until 10 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' && return 0
         kill "$dump_pid" 2>/dev/null || true
         sleep 0.5
     done
@@ -139,15 +195,67 @@ start_dump() {
     fail "jack_midi_dump has no input port"
 }
 
-# Prints the id of the first visible window titled exactly $1, waiting up to 30 s for it.
-wait_for_window() {
+# The ids (decimal, as xdotool prints them) of the top-level windows titled exactly $1
+# that are shown; with "menu" as $2 only override-redirect ones (Qt's popup menus),
+# otherwise only the others. xwininfo rather than xdotool search, which misses popups.
+shown_windows() {
+    local id info
+    for id in $(xwininfo -root -children 2>/dev/null |
+        awk -v title="\"$1\":" '{ sub(/^ +/, "") } $1 ~ /^0x/ && index($0, title) == length($1) + 2 { print $1 }'); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Map State: IsViewable' <<<"$info" || continue
+        if grep -q 'Override Redirect State: yes' <<<"$info"; then
+            [ "${2:-}" = menu ] || continue
+        else
+            [ "${2:-}" = menu ] && continue
+        fi
+        echo $((id))
+    done
+}
+
+# The titles of all shown top-level windows, for a failure's message.
+shown_titles() {
     local id
-    for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | awk '/^xwininfo: Window id:/ { sub(/^[^"]*/, ""); title = $0 }
+            /Map State: IsViewable/ { printf "%s ", title }'
+    done
+}
+
+# A message box of the program is a window titled as the program itself.
+message_box_shown() {
+    [ -n "$(shown_windows Zelbrin)" ]
+}
+
+# Waits up to $1 seconds for the command that follows, as wait_until, and fails at once,
+# naming what was awaited ($2), when the program shows a message box or has ended: what
+# it waits for comes neither then.
+wait_for_app() {
+    local seconds=$1 awaited=$2 deadline
+    shift 2
+    deadline=$((SECONDS + seconds))
+    while :; do
+        "$@" >/dev/null 2>&1 && return 0
+        message_box_shown && fail "the program showed a message box while the test waited for $awaited"
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while the test waited for $awaited"
+        [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
-    fail "no window \"$1\" within 30 s"
+}
+
+# Sets WINDOW, the id of the main window, once it is shown (up to 60 s). A box shown
+# first is a start-up error, shown before the window (the window waits for it).
+wait_for_main_window() {
+    local deadline=$((SECONDS + 60))
+    WINDOW=""
+    while [ -z "$WINDOW" ]; do
+        WINDOW=$(shown_windows 'MIDI Zelbrin by Orvad' | head -1)
+        [ -n "$WINDOW" ] && return 0
+        message_box_shown && fail "start-up showed a message box instead of the main window"
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its main window showed"
+        [ $SECONDS -lt $deadline ] || fail "no main window within 60 s; shown windows: $(shown_titles)"
+        sleep 0.1
+    done
 }
 
 # Sets CLIENT_X and CLIENT_Y, the screen place of the main window's client area (776 x
@@ -165,20 +273,81 @@ received_messages() {
     awk '/^ *[0-9]+: /{ line=""; for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line ? " " : "") $i; print line }' "$WORK/dump.log"
 }
 
-# Clicks the device list's entries after the mapper and the synthesizer until one makes
-# jack_midi_dump receive start-up's program change; sets CHOSEN_ROW to it. List1 is at
-# (224, 16) in the client area, its entries 13 pixels apart after a 1-pixel frame.
+# The device list, List1, is at (224, 16) in the client area, 43 pixels high: a 1-pixel
+# frame, then entries 13 pixels apart, of which rows 0 to 2 show whole.
+LIST_LEFT=224
+LIST_TOP=16
+LIST_ROW_HEIGHT=13
+LIST_SHOWN_ROWS=3
+
+# The share of light pixels (half brightness or more) in the text of row $1 of the
+# device list, as the screen shows it now.
+list_row_light_share() {
+    local x=$((CLIENT_X + LIST_LEFT + 3)) y=$((CLIENT_Y + LIST_TOP + 1 + LIST_ROW_HEIGHT * $1 + 1))
+    import -window root -crop "180x11+$x+$y" png:- 2>/dev/null |
+        convert - +repage -colorspace Gray -threshold 50% -format '%[fx:mean]' info: 2>/dev/null
+}
+
+# Whether row $1 of the device list shows an entry: dark text on the light ground. An
+# empty row is all light; a window not painted yet is black (all dark) in Xvfb.
+list_row_painted() {
+    local share
+    share=$(list_row_light_share "$1")
+    [ -n "$share" ] && awk -v s="$share" 'BEGIN { exit !(s > 0.5 && s < 0.97) }'
+}
+
+# The JACK server's MIDI input ports in the order of the server's list, which the
+# program's device list follows, one a line.
+jack_midi_inputs() {
+    jack_lsp -p -t 2>/dev/null | awk '
+        /^[^ \t]/ { port = $0; input = 0; next }
+        /^\tproperties: / { input = ($0 ~ /[ ,]input,/); next }
+        /^\t.*midi/ { if (input) print port }'
+}
+
+# The ports connected to the port $1, one a line.
+jack_connections_of() {
+    jack_lsp -c 2>/dev/null | awk -v port="$1" '/^[^ ]/ { on = ($0 == port); next } on { sub(/^ +/, ""); print }'
+}
+
+# Whether a port of the program (its JACK clients are "Zelbrin", or "Zelbrin-NN" when
+# the name was taken) is connected to jack_midi_dump's port.
+program_feeds_dump() {
+    jack_connections_of midi-monitor:input | grep -Eq '^Zelbrin(-[0-9]+)?:'
+}
+
+# Whether X gives the keyboard to the main window: the keys a test types go there only
+# once the program has taken a click on it (there is no window manager to give it).
+main_window_has_focus() {
+    [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$WINDOW" ]
+}
+
+# Chooses jack_midi_dump's port in the device list with a click and waits until the
+# program is connected to it, jack_midi_dump has received the instrument's program
+# change and the keyboard goes to the window; sets CHOSEN_ROW. The list holds the
+# mapper, the synthesizer, then the server's MIDI inputs in the server's order, read
+# when the program started (after start_dump); the host's ALSA sequencer ports would
+# come before those, and the test's servers are the only ones it expects.
 choose_dump_device() {
-    local row
-    CHOSEN_ROW=""
-    for row in 2 3 4 5 6 7; do
-        xdotool mousemove $((CLIENT_X + 300)) $((CLIENT_Y + 16 + 1 + 13 * row + 6)) click 1
-        if wait_for 20 sh -c "grep -q 'c0 00' '$WORK/dump.log'"; then
-            CHOSEN_ROW=$row
-            return 0
-        fi
-    done
-    fail "no entry of the device list reached jack_midi_dump"
+    [ -e /dev/snd/seq ] && fail "the host's ALSA sequencer ports (/dev/snd/seq) would come before the JACK ports in the device list"
+    local inputs index
+    inputs=$(jack_midi_inputs)
+    index=$(grep -nx 'midi-monitor:input' <<<"$inputs" | cut -d: -f1)
+    [ -n "$index" ] || fail "midi-monitor:input is not among the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
+    CHOSEN_ROW=$((1 + index))
+    [ "$CHOSEN_ROW" -lt "$LIST_SHOWN_ROWS" ] ||
+        fail "midi-monitor:input would be row $CHOSEN_ROW of the device list, which shows rows 0 to $((LIST_SHOWN_ROWS - 1)); the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
+
+    wait_for_app 60 "row $CHOSEN_ROW of the device list to show its entry" list_row_painted "$CHOSEN_ROW" ||
+        fail "row $CHOSEN_ROW of the device list showed no entry within 60 s (light share $(list_row_light_share "$CHOSEN_ROW"); an entry is dark text on white); shown windows: $(shown_titles)"
+    xdotool mousemove $((CLIENT_X + LIST_LEFT + 76)) $((CLIENT_Y + LIST_TOP + 1 + LIST_ROW_HEIGHT * CHOSEN_ROW + 6)) click 1
+
+    wait_for_app 60 "a connection from the program to midi-monitor:input" program_feeds_dump ||
+        fail "clicking row $CHOSEN_ROW of the device list connected no port of the program to midi-monitor:input within 60 s; it is connected to: $(jack_connections_of midi-monitor:input | tr '\n' ' ')"
+    wait_for_app 60 "the program change of the chosen device" grep -q 'c0 00' "$WORK/dump.log" ||
+        fail "jack_midi_dump received no program change within 60 s of the connection; it received: $(received_messages | tr '\n' '|')"
+    wait_for_app 60 "the keyboard focus on the main window" main_window_has_focus ||
+        fail "the main window ($WINDOW) did not get the keyboard within 60 s of the click; X gives it to $(xdotool getwindowfocus -f 2>&1)"
 }
 
 # Starts the program $1 with its output, each Qt message tagged with its type, in
@@ -187,5 +356,26 @@ start_app() {
     QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$1" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
-    WINDOW=$(wait_for_window 'MIDI Zelbrin by Orvad')
+    wait_for_main_window
+}
+
+demo_menu_shown() {
+    [ -n "$(shown_windows Zelbrin menu)" ]
+}
+
+# Opens the Demo menu with Alt+D and waits for its popup to show.
+open_demo_menu() {
+    xdotool key alt+d
+    wait_for_app 30 "the Demo menu" demo_menu_shown ||
+        fail "no Demo menu within 30 s of Alt+D; shown windows: $(shown_titles)"
+}
+
+# Chooses Exit (Alt+X: "E&xit" is the menu bar's third command) and waits for the
+# program to end with status 0.
+exit_app() {
+    xdotool key alt+x
+    wait_until 60 sh -c "! kill -0 $APP_PID" || fail "Exit did not end the program within 60 s; shown windows: $(shown_titles)"
+    local status=0
+    wait "$APP_PID" || status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }

@@ -6,7 +6,9 @@
 // the event loop, so a test can see that the copy still responds.
 //   handover_peer <folder>                 run a copy whose channel lives in folder
 //   handover_peer --send <folder> <text>   send text (\n for a line break) to the running
-//                                          copy's socket; prints "sent" or "refused"
+//                                          copy's socket; prints "sent" once the copy has
+//                                          dropped the connection (it has judged the text),
+//                                          "kept" if it has not within 10 s, or "refused"
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -50,7 +52,12 @@ int send(const QString& folder, QString text) {
     }
     socket.write(text.toUtf8());
     socket.waitForBytesWritten(2000);
-    socket.waitForDisconnected(500);
+    // The copy drops every client once it has read a whole request, a wrong byte, or
+    // nothing until its client timeout.
+    if (socket.state() != QLocalSocket::UnconnectedState && !socket.waitForDisconnected(10000)) {
+        say("kept");
+        return 0;
+    }
     say("sent");
     return 0;
 }

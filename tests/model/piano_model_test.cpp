@@ -579,7 +579,7 @@ private slots:
             } else {
                 what = QStringLiteral("demo ends");
                 window_->piano().SetDemoPlaying(false);
-                for (int k = 0; k < zelbrin::model::Keys; ++k) window_->keyView().setKeyValue(k, 0);
+                for (int k = 0; k < zelbrin::model::Keys; ++k) window_->pressedKeys().set(k, 0);
                 QCoreApplication::processEvents();
                 model_.demoEnds();
             }

@@ -1,5 +1,5 @@
 // Small stand-ins shared by the unit tests: the error presenter that records each box,
-// a list control over a vector, and the key view over an array.
+// a list control over a vector, and a key focus that counts its requests.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "midi/device_list_control.h"
 #include "midi/error_presenter.h"
-#include "piano/key_view.h"
+#include "piano/key_focus.h"
 
 namespace zelbrin::testing {
 
@@ -40,12 +40,9 @@ public:
     std::vector<Entry> entries;
 };
 
-class ArrayKeyView : public piano::KeyView {
+class CountingFocus : public piano::KeyFocus {
 public:
-    int keyValue(piano::KeyIndex k) const override { return values.at(static_cast<std::size_t>(k)); }
-    void setKeyValue(piano::KeyIndex k, int value) override { values.at(static_cast<std::size_t>(k)) = value; }
     void focusFirstKey() override { ++focusRequests; }
-    std::array<int, piano::KeyCount> values{};
     int focusRequests = 0;
 };
 

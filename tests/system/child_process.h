@@ -80,6 +80,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // Sends signal to the child, if it runs; false otherwise.
+    bool signal(int number) const { return pid_ > 0 && ::kill(pid_, number) == 0; }
     bool running() {
         if (pid_ <= 0) return false;
         int status = 0;
@@ -151,6 +153,7 @@ public:
         ready_ = waitFor([] { return midi::jackServerRunning(); }, std::chrono::seconds(10));
     }
     ~DummyJackServer() {
+        resume();  // a stopped server would take no signal but SIGKILL
         // Clients first, with SIGINT: jack_midi_dump closes its client on SIGINT but dies
         // on SIGTERM, and the server then waits seconds for the dead client on its way out.
         for (auto& client : clients_) client->stop(SIGINT);
@@ -180,6 +183,14 @@ public:
         server_->stop(SIGTERM);
     }
 
+    // Stalls the server as a swapped-out or debugged one does (SIGSTOP): it answers no
+    // client until resume (SIGCONT), and its clients' calls that wait on it block.
+    void pause() { paused_ = server_->signal(SIGSTOP) || paused_; }
+    void resume() {
+        if (paused_) server_->signal(SIGCONT);
+        paused_ = false;
+    }
+
     // Starts a client program against this server; it lives until the fixture goes.
     ChildProcess& startClient(const std::vector<std::string>& argv, const std::string& logName) {
         clients_.push_back(std::make_unique<ChildProcess>(argv, dir_ / logName));
@@ -199,6 +210,7 @@ private:
 
     std::string name_;
     bool ready_ = false;
+    bool paused_ = false;
     std::filesystem::path dir_;
     std::unique_ptr<ChildProcess> server_;
     std::vector<std::unique_ptr<ChildProcess>> clients_;

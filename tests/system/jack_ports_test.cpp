@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/system_midi_services.h"
 
@@ -105,6 +106,51 @@ TEST_F(JackPortsTest, OurOwnPortsAreNotListed) {
     EXPECT_EQ(services.getNumDevs(), 2u);
     MidiOutHandle second = 0;
     EXPECT_EQ(services.open(&second, *id), result::Allocated) << "a port is opened once";
+    EXPECT_EQ(services.close(handle), result::NoError);
+}
+
+// The peer's program ends while the server runs on: its port goes, and ours stays open
+// and connected to nothing. What is sent then reaches nobody, so each send says so,
+// from the first, rather than taking the message.
+TEST_F(JackPortsTest, APeerThatClosedItsPortFailsEverySendFromTheFirst) {
+    const std::optional<std::uint32_t> id = findDumpPort();
+    ASSERT_TRUE(id);
+    MidiOutHandle handle = 0;
+    ASSERT_EQ(openDumpPort(*id, &handle), result::NoError);
+    ASSERT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);
+    ASSERT_TRUE(waitFor([&] { return dumpedEvents().size() == 1; }, 5s)) << dump->output();
+
+    dump->stop(SIGINT);
+    ASSERT_TRUE(waitFor([&] { return !findDumpPort().has_value(); }, 5s));
+    EXPECT_EQ(services.shortMsg(handle, 0x00003590), result::PeerGone) << "the first message after";
+    EXPECT_EQ(services.shortMsg(handle, 0x000069C0), result::PeerGone) << "and the next";
+    char text[MaxErrorText];
+    ASSERT_EQ(services.getErrorText(result::PeerGone, text, sizeof text), result::NoError);
+    EXPECT_NE(std::string(text).find("has closed it"), std::string::npos) << text;
+    EXPECT_EQ(services.close(handle), result::NoError);
+}
+
+// The same, seen through another client rather than the services' own list: the port
+// notices the change to the server's graph by itself.
+TEST_F(JackPortsTest, APeerGoneAtTheServerFailsTheNextSendWithoutAListReading) {
+    const std::optional<std::uint32_t> id = findDumpPort();
+    ASSERT_TRUE(id);
+    MidiOutHandle handle = 0;
+    ASSERT_EQ(openDumpPort(*id, &handle), result::NoError);
+    ASSERT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);
+    const std::shared_ptr<JackMonitor> watcher = JackMonitor::connect("watcher");
+    ASSERT_NE(watcher, nullptr);
+
+    dump->stop(SIGINT);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return watcher->connectionsOf(DumpPort).empty() &&
+                   std::find(watcher->midiInputPorts().begin(), watcher->midiInputPorts().end(), DumpPort) ==
+                       watcher->midiInputPorts().end();
+        },
+        5s));
+    EXPECT_EQ(services.shortMsg(handle, 0x00003590), result::PeerGone) << "the first message after";
+    EXPECT_EQ(services.shortMsg(handle, 0x000069C0), result::PeerGone) << "and the next";
     EXPECT_EQ(services.close(handle), result::NoError);
 }
 

@@ -51,7 +51,8 @@ double rms(const std::vector<float>& sound) {
 double estimatePitch(const std::vector<float>& sound, int rate) {
     const int minLag = rate / 2000;
     const int maxLag = rate / 60;
-    const int n = static_cast<int>(sound.size()) - maxLag;
+    // The lags run up to maxLag + 1 (the parabola's neighbour): the sums stay inside.
+    const int n = static_cast<int>(sound.size()) - maxLag - 1;
     if (n <= 0) return 0;
     std::vector<double> r(static_cast<std::size_t>(maxLag + 2), 0.0);
     double energy = 0;

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
+#include "midi/services/bounded_call.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/rtmidi_ports.h"
 #include "midi/services/short_message_bytes.h"
@@ -154,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     SystemMidiServices services(noSystems());
-    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67};
+    const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67, 68, 69, 70};
     std::set<std::string> texts;
     for (const MidiResult code : known) {
         const std::string text = errorText(services, code);
@@ -169,7 +176,7 @@ TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     EXPECT_NE(audio.find("PulseAudio, ALSA, JACK"), std::string::npos) << audio;
     EXPECT_NE(errorText(services, result::NoSoundFont).find("fluid-soundfont-gm"), std::string::npos);
 
-    for (const MidiResult code : {9u, 12u, 63u, 68u, 4294967295u}) {
+    for (const MidiResult code : {9u, 12u, 63u, 71u, 4294967295u}) {
         const std::string text = errorText(services, code);
         EXPECT_NE(text.find(std::to_string(code)), std::string::npos) << text;
         EXPECT_LE(text.size() + 1, MaxErrorText);
@@ -239,6 +246,169 @@ TEST(SynthesizerFailures, NoSoundFontInTheSearchedFoldersFailsTheOpenWithItsText
     EXPECT_EQ(services.getNumDevs(), 1u) << "the synthesizer keeps its place in the list";
 }
 
+// The files of a SoundFont folder in the damaged-file cases: a link to an installed
+// SoundFont, a copy of one cut off after its first megabyte, and a SoundFont's RIFF
+// header over a body of junk. fluid_is_soundfont takes all three for SoundFonts.
+enum class FontFile { Good, Truncated, CorruptBody };
+
+struct FolderFile {
+    int folder;  // index into the searched folders
+    std::string name;
+    FontFile kind;
+};
+
+struct DamagedFontCase {
+    std::string label;
+    int folders;
+    std::vector<FolderFile> files;
+    MidiResult opened;  // what opening the synthesizer gives once the load is done
+    std::string plays;  // "folder/name" of the file that loads, empty for none
+    std::string named;  // "folder/name" the error text ends with, empty for none
+};
+
+void PrintTo(const DamagedFontCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DamagedSoundFonts : public ::testing::TestWithParam<DamagedFontCase> {
+protected:
+    static constexpr const char* Installed = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+    void SetUp() override {
+        if (!fs::exists(Installed)) GTEST_SKIP() << "needs timgm6mb-soundfont";
+    }
+
+    fs::path folder(int index) const { return root.path() / std::to_string(index); }
+    fs::path place(const std::string& relative) const { return root.path() / relative; }
+
+    void make(const FolderFile& file) const {
+        const fs::path path = folder(file.folder) / file.name;
+        std::ifstream source(Installed, std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        std::vector<char> bytes(file.kind == FontFile::Truncated ? 1 << 20 : 12);
+        switch (file.kind) {
+            case FontFile::Good:
+                out.close();
+                fs::remove(path);
+                fs::create_symlink(Installed, path);
+                return;
+            case FontFile::Truncated:
+            case FontFile::CorruptBody:
+                source.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                out.write(bytes.data(), source.gcount());
+                if (file.kind == FontFile::CorruptBody) out << std::string(4096, 'x');
+                return;
+        }
+    }
+
+    TempDir root;
+};
+
+TEST_P(DamagedSoundFonts, AFileThatFailsToLoadIsPassedOverAndNoneLoadingNamesTheFirst) {
+    const DamagedFontCase& c = GetParam();
+    SystemServicesOptions options = noSystems();
+    for (int i = 0; i < c.folders; ++i) {
+        fs::create_directories(folder(i));
+        options.synth.soundFontDirs.push_back(folder(i));
+    }
+    for (const FolderFile& file : c.files) make(file);
+
+    testing::StderrCapture stderrText;
+    SystemMidiServices services(options);
+    EXPECT_EQ(services.synth().waitUntilReady(10s), !c.plays.empty());
+    MidiOutHandle handle = 0;
+    EXPECT_EQ(services.open(&handle, 0), c.opened);
+    EXPECT_EQ(services.open(&handle, MidiMapperId), c.opened);
+    if (c.plays.empty()) {
+        EXPECT_EQ(services.synth().soundFont(), std::nullopt);
+    } else {
+        EXPECT_EQ(services.synth().soundFont(), place(c.plays));
+        EXPECT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);
+    }
+    if (!c.named.empty()) {
+        const std::string text = errorText(services, result::SoundFontDamaged);
+        const std::string path = place(c.named).string();
+        EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+        ASSERT_GE(text.size(), path.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - path.size()), path) << "the text ends with the file's path";
+    }
+    EXPECT_EQ(stderrText.text(), "") << "the failed loads print nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DamagedSoundFonts,
+    ::testing::Values(
+        DamagedFontCase{"TruncatedDefaultBeforeAGoodOne",
+                        1,
+                        {{0, "default-GM.sf2", FontFile::Truncated}, {0, "FluidR3_GM.sf2", FontFile::Good}},
+                        result::NoError,
+                        "0/FluidR3_GM.sf2",
+                        ""},
+        DamagedFontCase{"TruncatedDefaultBeforeAGoodOneInALaterFolder",
+                        2,
+                        {{0, "default-GM.sf2", FontFile::Truncated}, {1, "TimGM6mb.sf2", FontFile::Good}},
+                        result::NoError,
+                        "1/TimGM6mb.sf2",
+                        ""},
+        DamagedFontCase{"CorruptBodyAlone",
+                        1,
+                        {{0, "default-GM.sf2", FontFile::CorruptBody}},
+                        result::SoundFontDamaged,
+                        "",
+                        "0/default-GM.sf2"},
+        // Name before folder: the later folder's default-GM.sf2 is the first one tried.
+        DamagedFontCase{
+            "EveryFileDamagedNamesTheFirstTried",
+            2,
+            {{0, "FluidR3_GM.sf2", FontFile::Truncated}, {1, "default-GM.sf2", FontFile::CorruptBody}},
+            result::SoundFontDamaged,
+            "",
+            "1/default-GM.sf2"},
+        DamagedFontCase{"EmptyFolder", 1, {}, result::NoSoundFont, "", ""}),
+    [](const auto& info) { return info.param.label; });
+
+// Whether text is whole UTF-8 characters, none cut at its end.
+bool wholeUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
+        if (length == 0) return false;
+        i += length;
+    }
+    return i == text.size();
+}
+
+TEST(SynthesizerFailures, ADamagedSoundFontsLongPathLosesOnlyItsEndToTheTextBuffer) {
+    TempDir root;
+    std::string longName;
+    for (int i = 0; i < 60; ++i) longName += "\xC3\xA9";  // é: two bytes each
+    const fs::path dir = root.path() / longName;
+    fs::create_directories(dir);
+    std::ofstream(dir / "default-GM.sf2", std::ios::binary)
+        << std::string("RIFF\x00\x10\x00\x00sfbk", 12) << std::string(4096, 'x');
+    SystemServicesOptions options = noSystems();
+    options.synth.soundFontDirs = {dir};
+    SystemMidiServices services(options);
+    EXPECT_FALSE(services.synth().waitUntilReady(10s));
+    MidiOutHandle handle = 0;
+    ASSERT_EQ(services.open(&handle, 0), result::SoundFontDamaged);
+
+    const std::string path = (dir / "default-GM.sf2").string();
+    const std::string text = errorText(services, result::SoundFontDamaged);
+    EXPECT_GE(text.size(), MaxErrorText - 4) << "only a cut character's bytes are left free";
+    const std::size_t colon = text.find(": /");
+    ASSERT_NE(colon, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, colon),
+              "The synthesizer's SoundFont is damaged. Reinstall it, then restart Zelbrin");
+    EXPECT_EQ(path.substr(0, text.size() - colon - 2), text.substr(colon + 2)) << "the path's start, cut";
+    EXPECT_TRUE(wholeUtf8(text)) << text;
+}
+
 struct AudioCase {
     std::vector<std::string> drivers;
     std::string named;  // what the text says was tried
@@ -277,6 +447,58 @@ INSTANTIATE_TEST_SUITE_P(Drivers, NoAudioOutput,
                                            AudioCase{{"no-such-driver", "jack"}, "no-such-driver, JACK"},
                                            // the file driver is never a fallback
                                            AudioCase{{"file"}, "none"}));
+
+// A result whose destruction says on which thread it happened.
+struct Witness {
+    explicit Witness(std::shared_ptr<std::atomic<std::thread::id>> at) : destroyedOn(std::move(at)) {}
+    Witness(Witness&& other) noexcept = default;
+    ~Witness() {
+        if (destroyedOn != nullptr) destroyedOn->store(std::this_thread::get_id());
+    }
+    std::shared_ptr<std::atomic<std::thread::id>> destroyedOn;
+};
+
+TEST(BoundedCalls, AResultInTimeIsTheCallersAndALateOneIsDestroyedOnItsOwnThread) {
+    auto destroyedOn = std::make_shared<std::atomic<std::thread::id>>();
+    {
+        std::optional<Witness> quick =
+            callBefore(SteadyClock::now() + 5s, [destroyedOn] { return Witness(destroyedOn); });
+        ASSERT_TRUE(quick.has_value());
+        EXPECT_FALSE(abandonedBlockedCalls());
+    }
+    EXPECT_EQ(destroyedOn->load(), std::this_thread::get_id());
+
+    // A call that blocks until released, as one on a stalled server does.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    const BlockedCallCount server = std::make_shared<std::atomic<int>>(0);
+    const auto start = SteadyClock::now();
+    std::optional<Witness> late = callBefore(
+        start + 100ms,
+        [&, destroyedOn] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return released; });
+            return Witness(destroyedOn);
+        },
+        server);
+    EXPECT_FALSE(late.has_value());
+    EXPECT_GE(SteadyClock::now() - start, 100ms);
+    EXPECT_LT(SteadyClock::now() - start, 1s) << "given up at its deadline";
+    EXPECT_TRUE(abandonedBlockedCalls());
+    EXPECT_EQ(server->load(), 1);
+
+    destroyedOn->store(std::thread::id());
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(testing::waitFor([] { return !abandonedBlockedCalls(); }, 5s));
+    EXPECT_EQ(server->load(), 0);
+    EXPECT_NE(destroyedOn->load(), std::thread::id()) << "the late result was destroyed";
+    EXPECT_NE(destroyedOn->load(), std::this_thread::get_id()) << "on the call's own thread";
+}
 
 TEST(MissingMidiSystems, ContributeNoPortsAndPrintNothing) {
     pointJackAtNoServer();

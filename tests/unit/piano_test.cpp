@@ -38,15 +38,16 @@ protected:
     testing::RecordingPresenter presenter;
     midi::MIDI_OUT port{services, presenter};
     midi::MIDI_CMD cmd{port};
-    testing::ArrayKeyView view;
-    Piano piano{view, cmd};
+    PressedKeys keys;
+    testing::CountingFocus focus;
+    Piano piano{keys, focus, cmd};
 };
 
 TEST_F(PianoPlaying, ComputerKeySoundsWhileHeld) {
     piano.KeyDown(CodeQ);
-    EXPECT_EQ(view.values[0], 1);
+    EXPECT_EQ(keys.value(0), 1);
     piano.KeyUp(CodeQ);
-    EXPECT_EQ(view.values[0], 0);
+    EXPECT_EQ(keys.value(0), 0);
     EXPECT_THAT(notes(), ElementsAre("on 53", "off 53"));
     EXPECT_EQ(piano.MouseMode(), 0);
 }
@@ -57,14 +58,14 @@ TEST_F(PianoPlaying, AutoRepeatSoundsAHeldKeyOnce) {
     piano.KeyDown(CodeQ);
     piano.KeyUp(CodeQ);
     EXPECT_THAT(notes(), ElementsAre("on 53", "off 53"));
-    EXPECT_EQ(view.focusRequests, 3) << "every key-down moves the focus, repeats included";
+    EXPECT_EQ(focus.focusRequests, 3) << "every key-down moves the focus, repeats included";
 }
 
 TEST_F(PianoPlaying, SeveralKeysSoundUntilTheirOwnRelease) {
     piano.KeyDown(CodeQ);
     piano.KeyDown(CodeBracket);
     piano.KeyUp(CodeQ);
-    EXPECT_EQ(view.values[31], 1);
+    EXPECT_EQ(keys.value(31), 1);
     piano.KeyUp(CodeBracket);
     EXPECT_THAT(notes(), ElementsAre("on 53", "on 84", "off 53", "off 84"));
 }
@@ -74,15 +75,15 @@ TEST_F(PianoPlaying, AKeyOutsideTheTableSendsNothingButStillTakesTheFocus) {
     piano.KeyUp(CodeA);
     EXPECT_THAT(notes(), IsEmpty());
     EXPECT_EQ(piano.CurrentKey(), NoKey);
-    EXPECT_EQ(view.focusRequests, 1) << "key-up does not move the focus";
+    EXPECT_EQ(focus.focusRequests, 1) << "key-up does not move the focus";
 }
 
 TEST_F(PianoPlaying, MouseClickSendsTheClickedKeysNote) {
     piano.MouseDown(31);
-    EXPECT_EQ(view.values[31], 1);
+    EXPECT_EQ(keys.value(31), 1);
     EXPECT_EQ(piano.MouseMode(), 1);
     piano.MouseUp(31);
-    EXPECT_EQ(view.values[31], 0);
+    EXPECT_EQ(keys.value(31), 0);
     EXPECT_THAT(notes(), ElementsAre("on 84", "off 84"));
     EXPECT_EQ(piano.MouseMode(), 1) << "a release leaves the mouse mode";
 }
@@ -91,9 +92,9 @@ TEST_F(PianoPlaying, MousePressOnAKeyHeldByTheKeyboardSoundsItAgain) {
     piano.KeyDown(CodeQ);
     piano.MouseDown(0);
     piano.MouseUp(0);
-    EXPECT_EQ(view.values[0], 0) << "released although the computer key is still down";
+    EXPECT_EQ(keys.value(0), 0) << "released although the computer key is still down";
     piano.KeyDown(CodeQ);  // the next auto-repeat presses it again
-    EXPECT_EQ(view.values[0], 1);
+    EXPECT_EQ(keys.value(0), 1);
     EXPECT_THAT(notes(), ElementsAre("on 53", "on 53", "off 53", "on 53"));
 }
 
@@ -113,12 +114,12 @@ TEST_F(PianoPlaying, DemoLockMutesTheKeysButNotTheListFocusRule) {
     piano.MouseUp(5);
     piano.KeyUp(CodeQ);
     EXPECT_THAT(notes(), IsEmpty());
-    EXPECT_EQ(view.values, (std::array<int, KeyCount>{}));
-    EXPECT_EQ(view.focusRequests, 0);
+    EXPECT_EQ(keys.pressedCount(), 0);
+    EXPECT_EQ(focus.focusRequests, 0);
     EXPECT_EQ(piano.CurrentKey(), 0) << "ignored events look nothing up";
     piano.ListMouseDown();
     piano.ListKeyDown();
-    EXPECT_EQ(view.focusRequests, 2);
+    EXPECT_EQ(focus.focusRequests, 2);
 }
 
 TEST_F(PianoPlaying, AReleaseIgnoredDuringADemoIsEndedByTheNextPressAndRelease) {
@@ -126,7 +127,7 @@ TEST_F(PianoPlaying, AReleaseIgnoredDuringADemoIsEndedByTheNextPressAndRelease) 
     piano.SetDemoPlaying(true);
     piano.KeyUp(CodeQ);
     piano.SetDemoPlaying(false);
-    view.values.fill(0);  // the demo's end shows every key released, sending nothing
+    for (KeyIndex k = 0; k < KeyCount; ++k) keys.set(k, 0);  // the demo's end: all released, nothing sent
     piano.KeyDown(CodeQ);
     piano.KeyUp(CodeQ);
     EXPECT_THAT(notes(), ElementsAre("on 53", "on 53", "off 53"));

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -153,6 +154,9 @@ private slots:
         const QString help = window->helpCaption();
         QCOMPARE(help.count(QLatin1Char('\n')), 3);
         QVERIFY(!help.endsWith(QLatin1Char('\n')));
+        QCOMPARE(help.section(QLatin1Char('\n'), 0, 0), QStringLiteral("1. Select Device"));
+        QCOMPARE(help.section(QLatin1Char('\n'), 1, 1), QStringLiteral("2. Select Instrument"));
+        QCOMPARE(help.section(QLatin1Char('\n'), 2, 2), QStringLiteral("3. Play notes with Mouse or with"));
         QCOMPARE(help.section(QLatin1Char('\n'), 3), QStringLiteral("   noted Computer Keyboard key"));
     }
 
@@ -499,6 +503,59 @@ private slots:
         QFETCH(QRect, rect);
         start();
         QCOMPARE(window->findChild<QWidget*>(name)->geometry(), rect);
+    }
+
+    // The two captions size themselves to their text, from their designed places.
+    void captionsSitAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Label1") << "Label1" << QPoint(224, 0) << "MIDI Device";
+        QTest::newRow("Label2") << "Label2" << QPoint(624, 0) << "Instrument";
+    }
+    void captionsSitAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QPoint, place);
+        QFETCH(QString, caption);
+        start();
+        const auto* label = window->findChild<QLabel*>(name);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->pos(), place);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
+    }
+
+    // The keys take their colours from the desktop's palette: black faces in the window
+    // text colour with labels in the highlighted-text colour, white faces in the base
+    // colour with labels in the button-text colour. Distinct colours are set here so a
+    // fixed colour cannot pass for the palette's.
+    void keyColoursComeFromThePalette_data() {
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<QColor>("label");
+        QTest::newRow("white key 0") << 0 << QColor(250, 240, 200) << QColor(0, 0, 160);
+        QTest::newRow("black key 1") << 1 << QColor(40, 0, 40) << QColor(0, 200, 0);
+    }
+    void keyColoursComeFromThePalette() {
+        QFETCH(int, k);
+        QFETCH(QColor, face);
+        QFETCH(QColor, label);
+        start();
+        QPalette pal = key(k)->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Base, QColor(250, 240, 200));
+            pal.setColor(group, QPalette::ButtonText, QColor(0, 0, 160));
+            pal.setColor(group, QPalette::WindowText, QColor(40, 0, 40));
+            pal.setColor(group, QPalette::HighlightedText, QColor(0, 200, 0));
+        }
+        key(k)->setPalette(pal);
+        const QImage image = key(k)->grab().toImage();
+        QMap<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        QVERIFY2(counts.value(face.rgb()) > image.width() * image.height() / 2, "the face");
+        QVERIFY2(counts.value(label.rgb()) > 3, "the label's ink");
     }
 
     void windowIsFixedAndTitled() {

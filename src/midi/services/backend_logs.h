@@ -9,4 +9,16 @@ namespace zelbrin::midi {
 // process. Safe to call any number of times from any thread; only the first call acts.
 void silenceBackendLogs();
 
+// While one lives, what GLib-based libraries log on this thread through GLib's default
+// handler is dropped; other threads' messages print as before. For libinstpatch, which
+// FluidSynth asks to read a file its own loader refused, and which then complains
+// about a file that is no SoundFont on stderr.
+class QuietGlibOnThisThread {
+public:
+    QuietGlibOnThisThread();
+    ~QuietGlibOnThisThread();
+    QuietGlibOnThisThread(const QuietGlibOnThisThread&) = delete;
+    QuietGlibOnThisThread& operator=(const QuietGlibOnThisThread&) = delete;
+};
+
 }  // namespace zelbrin::midi

@@ -45,22 +45,50 @@ FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(option
 }
 
 FluidSynthPort::~FluidSynthPort() {
+    shutdown(SteadyClock::now() + JackMonitor::CallBound);
+}
+
+void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
     if (loader_.joinable()) loader_.join();
     // The driver first: its thread renders from the synth until it is gone. A JACK
     // driver whose server has shut down is left unclosed, since libjack crashes on
     // closing it; its thread has ended with the server.
-    if (driver_ != nullptr && !audioLost()) delete_fluid_audio_driver(driver_);
+    if (driver_ != nullptr && !audioLost()) {
+        if (jackMonitor_ != nullptr) {
+            // The JACK driver's close waits on the server. Given up on, it goes on alone
+            // and frees the synth and its settings once it ends, since the driver's
+            // process callback may render from them until then.
+            if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
+            callBefore(
+                deadline,
+                [driver = driver_, synth = synth_, settings = settings_] {
+                    delete_fluid_audio_driver(driver);
+                    if (synth != nullptr) delete_fluid_synth(synth);
+                    if (settings != nullptr) delete_fluid_settings(settings);
+                    return true;
+                },
+                jackMonitor_->blockedCalls());
+            synth_ = nullptr;
+            settings_ = nullptr;
+        } else {
+            delete_fluid_audio_driver(driver_);
+        }
+    }
+    driver_ = nullptr;
+    if (jackMonitor_ != nullptr) jackMonitor_->closeBy(deadline);
     if (synth_ != nullptr) delete_fluid_synth(synth_);
+    synth_ = nullptr;
     if (settings_ != nullptr) delete_fluid_settings(settings_);
+    settings_ = nullptr;
 }
 
 void FluidSynthPort::load() {
-    const std::optional<std::filesystem::path> font = findGeneralMidiSoundFont(options_.soundFontDirs);
+    const std::vector<std::filesystem::path> fonts = findGeneralMidiSoundFonts(options_.soundFontDirs);
+    if (fonts.empty()) return finishSetUp(result::NoSoundFont);
     {
         std::lock_guard lock(mutex_);
-        soundFont_ = font;
+        soundFont_ = fonts.front();
     }
-    if (!font) return finishSetUp(result::NoSoundFont);
 
     settings_ = new_fluid_settings();
     if (settings_ == nullptr) return finishSetUp(result::NoMemory);
@@ -88,10 +116,28 @@ void FluidSynthPort::load() {
     // Loaded without choosing presets: each channel gets its General MIDI default when it
     // is first used (choosePresetOnFirstUse), so the samples of channels nobody plays,
     // the drum kit above all, are never read.
-    const bool loaded = fluid_synth_sfload(synth_, font->c_str(), 0) != FLUID_FAILED;
+    // A file that fails to load (a truncated download, a damaged copy) is passed over for
+    // the next one found, so that it hides no good one behind it.
+    bool loaded = false;
+    for (const std::filesystem::path& font : fonts) {
+        {
+            std::lock_guard lock(mutex_);
+            soundFont_ = font;
+        }
+        {
+            // FluidSynth hands a file its own loader refused to libinstpatch, which
+            // complains about it on stderr.
+            const QuietGlibOnThisThread quiet;
+            loaded = fluid_synth_sfload(synth_, font.c_str(), 0) != FLUID_FAILED;
+        }
+        if (loaded) break;
+        std::lock_guard lock(mutex_);
+        if (!damagedSoundFont_) damagedSoundFont_ = font;
+    }
     std::lock_guard lock(mutex_);
     loadDone_ = true;
     loadFailed_ = !loaded;
+    if (!loaded) soundFont_.reset();
     if (loaded) {
         choosePresetOnFirstUse(0);
         applyPending();
@@ -146,7 +192,7 @@ MidiResult FluidSynthPort::openResult() {
     changed_.wait(lock, [this] { return setUpDone_; });
     if (setUpResult_ != result::NoError) return setUpResult_;
     if (audioLost()) return result::NoAudio;
-    return loadFailed_ ? result::NoSoundFont : result::NoError;
+    return loadFailed_ ? result::SoundFontDamaged : result::NoError;
 }
 
 bool FluidSynthPort::waitUntilReady(std::chrono::milliseconds timeout) {
@@ -160,7 +206,7 @@ MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {
         std::unique_lock lock(mutex_);
         if (!ready()) {
             if (setUpDone_ && setUpResult_ != result::NoError) return setUpResult_;
-            if (loadFailed_) return result::NoSoundFont;
+            if (loadFailed_) return result::SoundFontDamaged;
             keep(message);
             return result::NoError;
         }
@@ -296,6 +342,11 @@ std::optional<std::filesystem::path> FluidSynthPort::soundFont() {
     waitForSetUp();
     std::lock_guard lock(mutex_);
     return soundFont_;
+}
+
+std::string FluidSynthPort::damagedSoundFont() {
+    std::lock_guard lock(mutex_);
+    return damagedSoundFont_ ? damagedSoundFont_->string() : std::string();
 }
 
 int FluidSynthPort::sampleRate() {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "midi/services/bounded_call.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
@@ -30,7 +31,7 @@ namespace zelbrin::midi {
 class JackMonitor;
 
 struct SynthOptions {
-    // Searched for the SoundFont (see findGeneralMidiSoundFont).
+    // Searched for the SoundFont (see findGeneralMidiSoundFonts).
     std::vector<std::filesystem::path> soundFontDirs;
     // FluidSynth audio drivers, tried in this order until one opens. "jack" is tried
     // only while a JACK server runs, so none is ever started; "file" is never tried.
@@ -52,22 +53,29 @@ class FluidSynthPort {
 public:
     // Starts finding and loading the SoundFont and opening the audio output at once.
     explicit FluidSynthPort(SynthOptions options);
-    // Waits for a load in progress (tens of milliseconds), then frees everything.
+    // Shuts down as shutdown does, within JackMonitor::CallBound.
     ~FluidSynthPort();
     FluidSynthPort(const FluidSynthPort&) = delete;
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
 
-    // Whether the synthesizer can be opened: NoError, NoSoundFont or NoAudio. Waits for
-    // the set-up (finding the file, opening the audio output: a few milliseconds), never
-    // for the SoundFont load itself.
+    // Whether the synthesizer can be opened: NoError, NoSoundFont, SoundFontDamaged
+    // (once every file found has failed to load) or NoAudio. Waits for the set-up
+    // (finding the files, opening the audio output: a few milliseconds), never for the
+    // SoundFont load itself.
     MidiResult openResult();
 
     // Plays one message. Before the SoundFont is ready the message is kept, not lost:
     // bank, program, controllers and pitch bend are applied when it is ready, and so are
     // the notes still held then; a note released before that is dropped rather than
-    // sounded late. Never waits for the load. NoSoundFont when the load failed, NoAudio
-    // once the JACK server that took the sound has shut down.
+    // sounded late. Never waits for the load. SoundFontDamaged when no file found
+    // loaded, NoAudio once the JACK server that took the sound has shut down.
     MidiResult send(const ShortMessageBytes& message);
+
+    // Waits for a load in progress (tens of milliseconds), closes the audio output and
+    // frees everything. A JACK output whose server does not answer is given up on at
+    // deadline: its close goes on alone, and frees the synthesizer it renders from once
+    // it ends. Later calls do nothing.
+    void shutdown(SteadyClock::time_point deadline);
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
@@ -84,7 +92,12 @@ public:
     // Output buffering as configured: periods x period / rate for PulseAudio and ALSA,
     // one JACK period for JACK. 0 when no driver is open.
     double outputLatencyMs();
+    // The SoundFont file: from the set-up on the one being loaded, once the load is done
+    // the one that loaded; empty when none was found or none loaded.
     std::optional<std::filesystem::path> soundFont();
+    // The first file that failed to load, as the SoundFontDamaged text names it; empty
+    // while none has.
+    std::string damagedSoundFont();
     int sampleRate();
 
 private:
@@ -94,7 +107,7 @@ private:
         std::int32_t pitchBend = -1;
         std::int16_t pressure = -1;
         std::vector<std::pair<unsigned char, unsigned char>> heldNotes;  // note, velocity; in order
-        bool used = false;  // any message kept for this channel
+        bool used = false;                                               // any message kept for this channel
         PendingChannel() { controllers.fill(-1); }
     };
 
@@ -119,6 +132,7 @@ private:
     std::vector<std::string> tried_;
     std::string driverName_;
     std::optional<std::filesystem::path> soundFont_;
+    std::optional<std::filesystem::path> damagedSoundFont_;
     std::array<PendingChannel, 16> pending_;
     std::atomic<bool> ready_{false};
 

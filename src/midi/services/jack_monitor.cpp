@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "midi/services/backend_logs.h"
@@ -10,13 +11,14 @@ namespace zelbrin::midi {
 
 namespace {
 
-void onShutdown(jack_status_t, const char*, void* arg) {
-    static_cast<std::atomic<bool>*>(arg)->store(true, std::memory_order_release);
+template <typename Notices>
+void countGraphChange(void* arg) {
+    static_cast<Notices*>(arg)->graphVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace
 
-std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName) {
+std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
     silenceBackendLogs();
     jack_status_t status{};
     jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
@@ -27,10 +29,50 @@ std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName)
     monitor->name_ = jack_get_client_name(client);
     monitor->bufferSize_ = jack_get_buffer_size(client);
     monitor->sampleRate_ = jack_get_sample_rate(client);
-    jack_on_info_shutdown(client, &onShutdown, monitor->gone_.get());
-    // The shutdown notice only reaches an active client.
+    Notices* notices = monitor->notices_.get();
+    jack_on_info_shutdown(
+        client,
+        [](jack_status_t, const char*, void* arg) {
+            static_cast<Notices*>(arg)->gone.store(true, std::memory_order_release);
+        },
+        notices);
+    jack_set_port_registration_callback(
+        client, [](jack_port_id_t, int, void* arg) { countGraphChange<Notices>(arg); }, notices);
+    jack_set_port_connect_callback(
+        client, [](jack_port_id_t, jack_port_id_t, int, void* arg) { countGraphChange<Notices>(arg); },
+        notices);
+    jack_set_port_rename_callback(
+        client, [](jack_port_id_t, const char*, const char*, void* arg) { countGraphChange<Notices>(arg); },
+        notices);
+    // The notices only reach an active client.
     if (jack_activate(client) != 0) return nullptr;
     return monitor;
+}
+
+BoundedCall<std::shared_ptr<JackMonitor>> JackMonitor::startConnect(std::string clientName) {
+    return BoundedCall<std::shared_ptr<JackMonitor>>([name = std::move(clientName)] { return open(name); });
+}
+
+std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName,
+                                                  SteadyClock::time_point deadline) {
+    BoundedCall<std::shared_ptr<JackMonitor>> connecting = startConnect(clientName);
+    if (!connecting.waitUntil(deadline)) return nullptr;
+    return connecting.take().value_or(nullptr);
+}
+
+void JackMonitor::closeBy(SteadyClock::time_point deadline) {
+    const SteadyClock::rep wanted = deadline.time_since_epoch().count();
+    SteadyClock::rep current = closeBy_.load(std::memory_order_relaxed);
+    while (wanted < current && !closeBy_.compare_exchange_weak(current, wanted, std::memory_order_relaxed)) {
+    }
+}
+
+bool JackMonitor::answering() const {
+    if (blocked_->load(std::memory_order_acquire) == 0) return true;
+    const auto period =
+        std::chrono::microseconds(sampleRate_ == 0 ? 0 : 1'000'000ull * bufferSize_ / sampleRate_);
+    const auto wait = std::max<std::chrono::microseconds>(std::chrono::milliseconds(20), 3 * period);
+    return waitForFrames(cycleStartFrame(), 1, SteadyClock::now() + wait);
 }
 
 std::uint32_t JackMonitor::cycleStartFrame() const {
@@ -39,10 +81,14 @@ std::uint32_t JackMonitor::cycleStartFrame() const {
 
 bool JackMonitor::waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
                                 std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    return waitForFrames(startFrame, frames, SteadyClock::now() + timeout);
+}
+
+bool JackMonitor::waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
+                                SteadyClock::time_point deadline) const {
     // Unsigned difference: the frame time wraps around.
     while (static_cast<std::uint32_t>(cycleStartFrame() - startFrame) < frames) {
-        if (serverGone() || std::chrono::steady_clock::now() > deadline) return false;
+        if (serverGone() || SteadyClock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return true;
@@ -60,6 +106,12 @@ std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName)
     return names;
 }
 
+bool JackMonitor::connected(const std::string& portName, const std::string& otherPort) const {
+    if (serverGone()) return false;
+    const std::vector<std::string> names = connectionsOf(portName);
+    return std::find(names.begin(), names.end(), otherPort) != names.end();
+}
+
 std::vector<std::string> JackMonitor::midiInputPorts() const {
     std::vector<std::string> names;
     if (serverGone()) return names;
@@ -71,13 +123,32 @@ std::vector<std::string> JackMonitor::midiInputPorts() const {
 }
 
 JackMonitor::~JackMonitor() {
+    if (client_ == nullptr) return;
     // libjack crashes when a client of a server that has shut down is closed, so such a
-    // client is left as it is: a few kilobytes, once per server that went away.
-    if (client_ != nullptr && !serverGone()) jack_client_close(client_);
+    // client is left as it is: a few kilobytes, once per server that went away. Its
+    // callbacks ended with the shutdown notice.
+    if (serverGone()) return;
+    // The close waits on the server. One that does not answer is not waited for again:
+    // the close goes on alone, holding what the client's callbacks write until it ends.
+    SteadyClock::time_point deadline =
+        std::min(SteadyClock::now() + CallBound,
+                 SteadyClock::time_point(SteadyClock::duration(closeBy_.load(std::memory_order_relaxed))));
+    if (deadline > SteadyClock::now() && !answering()) deadline = SteadyClock::now();
+    callBefore(
+        deadline,
+        [client = client_, notices = notices_] {
+            jack_client_close(client);
+            return true;
+        },
+        blocked_);
 }
 
 bool jackServerRunning() {
-    return JackMonitor::connect("Zelbrin probe") != nullptr;
+    const SteadyClock::time_point deadline = SteadyClock::now() + JackMonitor::CallBound;
+    const std::shared_ptr<JackMonitor> probe = JackMonitor::connect("Zelbrin probe", deadline);
+    if (probe == nullptr) return false;
+    probe->closeBy(deadline);
+    return true;
 }
 
 }  // namespace zelbrin::midi

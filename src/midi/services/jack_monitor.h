@@ -1,14 +1,18 @@
 // A port-less JACK client that watches one server's life: it tells whether a server
-// runs (never starting one) and notices when the server shuts down, which the MIDI
-// ports opened through RtMidi cannot report themselves. It sends and receives nothing.
+// runs (never starting one), notices when the server shuts down, which the MIDI ports
+// opened through RtMidi cannot report themselves, and counts the changes to the
+// server's graph of ports and connections. It sends and receives nothing.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "midi/services/bounded_call.h"
 
 typedef struct _jack_client jack_client_t;
 
@@ -16,17 +20,45 @@ namespace zelbrin::midi {
 
 class JackMonitor {
 public:
-    // Connects to the server libjack would use (JACK_DEFAULT_SERVER or "default").
-    // Null, quickly and without a word on stderr, when no server runs.
-    static std::shared_ptr<JackMonitor> connect(const std::string& clientName);
+    // The longest a call that waits on the server (opening or closing a client, a port
+    // or a connection) is waited for before it is given up: with what comes around it,
+    // within a second.
+    static constexpr std::chrono::milliseconds CallBound{900};
 
-    // Closes the client, unless the server has gone (see the definition).
+    // Starts connecting to the server libjack would use (JACK_DEFAULT_SERVER or
+    // "default") on a thread of its own; the result is null when no server runs.
+    static BoundedCall<std::shared_ptr<JackMonitor>> startConnect(std::string clientName);
+    // Connects as startConnect does and waits for it until deadline. Null, quickly and
+    // without a word on stderr, when no server runs, and at deadline when the server
+    // does not answer.
+    static std::shared_ptr<JackMonitor> connect(const std::string& clientName,
+                                                SteadyClock::time_point deadline = SteadyClock::now() +
+                                                                                   CallBound);
+
+    // Closes the client (see the definition), giving up after CallBound or at the
+    // deadline given to closeBy, whichever comes first.
     ~JackMonitor();
     JackMonitor(const JackMonitor&) = delete;
     JackMonitor& operator=(const JackMonitor&) = delete;
 
+    // The latest the destructor waits for the client's close, wherever it runs.
+    void closeBy(SteadyClock::time_point deadline);
+
     // True once the server has shut down or dropped this client; never false again.
-    bool serverGone() const { return gone_->load(std::memory_order_acquire); }
+    bool serverGone() const { return notices_->gone.load(std::memory_order_acquire); }
+
+    // Grows with every port registered, unregistered or renamed and every connection
+    // made or broken at the server: what was read of the graph is read again only when
+    // it has changed. One atomic read; the graph read here may still lag a change that
+    // was counted (see connected).
+    std::uint64_t graphVersion() const { return notices_->graphVersion.load(std::memory_order_acquire); }
+
+    // The calls to this server given up on and still blocked, shared with each such call.
+    const BlockedCallCount& blockedCalls() const { return blocked_; }
+    // False when such a call is still blocked and the server begins no cycle within
+    // three periods (20 ms at least): it has stalled, rather than being slow, and is not
+    // waited for again. Returns at once while no call is blocked.
+    bool answering() const;
 
     // The name the server gave this client (it may add a suffix to clientName).
     const std::string& clientName() const { return name_; }
@@ -38,31 +70,51 @@ public:
     // server, so any thread may read it.
     std::uint32_t cycleStartFrame() const;
     // Waits until the server has begun a cycle at least frames after startFrame (a
-    // cycleStartFrame reading); false when the server goes or timeout passes first.
+    // cycleStartFrame reading); false when the server goes or timeout (or the deadline)
+    // passes first.
     bool waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
                        std::chrono::milliseconds timeout) const;
+    bool waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
+                       SteadyClock::time_point deadline) const;
 
     // The full names of the ports connected to portName, as the server's running graph
-    // has them (a connection just asked for shows here once the server applied it);
-    // empty for a port that does not exist.
+    // has them (a connection just asked for shows here once the server applied it, at
+    // the start of a cycle after it told its clients); empty for a port that does not
+    // exist.
     std::vector<std::string> connectionsOf(const std::string& portName) const;
+    // Whether both ports exist and are connected in the server's running graph.
+    bool connected(const std::string& portName, const std::string& otherPort) const;
 
     // The full names of the MIDI input ports at the server, in the server's order (the
     // ports RtMidi's JACK output lists); empty once the server has gone.
     std::vector<std::string> midiInputPorts() const;
 
+    // These read only the memory libjack shares with the server, so none of them waits
+    // on it: cycleStartFrame, connectionsOf, connected, midiInputPorts.
+
 private:
+    // What libjack's callbacks write, on libjack's thread: atomics only. Shared with a
+    // close under way, which may outlive this object.
+    struct Notices {
+        std::atomic<bool> gone{false};
+        std::atomic<std::uint64_t> graphVersion{0};
+    };
+
     JackMonitor() = default;
+    // Opens and activates the client; blocks while the server does not answer.
+    static std::shared_ptr<JackMonitor> open(const std::string& clientName);
 
     jack_client_t* client_ = nullptr;
-    // Shared with libjack's shutdown callback, which may run on libjack's thread.
-    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Notices> notices_ = std::make_shared<Notices>();
+    BlockedCallCount blocked_ = std::make_shared<std::atomic<int>>(0);
+    std::atomic<SteadyClock::rep> closeBy_{std::numeric_limits<SteadyClock::rep>::max()};
     std::string name_;
     std::uint32_t bufferSize_ = 0;
     std::uint32_t sampleRate_ = 0;
 };
 
-// Whether a JACK server runs, without starting one and without printing.
+// Whether a JACK server runs and answers, without starting one and without printing;
+// at most JackMonitor::CallBound in all.
 bool jackServerRunning();
 
 }  // namespace zelbrin::midi

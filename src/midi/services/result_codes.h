@@ -9,8 +9,8 @@
 namespace zelbrin::midi::result {
 
 inline constexpr MidiResult NoError = 0;
-inline constexpr MidiResult Error = 1;          // unspecified failure
-inline constexpr MidiResult BadDeviceId = 2;    // no device with that id
+inline constexpr MidiResult Error = 1;        // unspecified failure
+inline constexpr MidiResult BadDeviceId = 2;  // no device with that id
 inline constexpr MidiResult NotEnabled = 3;
 inline constexpr MidiResult Allocated = 4;      // device busy
 inline constexpr MidiResult InvalidHandle = 5;  // nothing open under that handle
@@ -21,9 +21,12 @@ inline constexpr MidiResult BadErrorNumber = 9;
 inline constexpr MidiResult InvalidFlag = 10;
 inline constexpr MidiResult InvalidParam = 11;
 
-inline constexpr MidiResult DeviceGone = 64;   // the port vanished since the list was read
-inline constexpr MidiResult NoAudio = 65;      // the synthesizer found no audio output
-inline constexpr MidiResult NoSoundFont = 66;  // no General MIDI SoundFont is installed
-inline constexpr MidiResult ServerGone = 67;   // the MIDI server of an open port has died
+inline constexpr MidiResult DeviceGone = 64;           // the port vanished since the list was read
+inline constexpr MidiResult NoAudio = 65;              // the synthesizer found no audio output
+inline constexpr MidiResult NoSoundFont = 66;          // no General MIDI SoundFont is installed
+inline constexpr MidiResult ServerGone = 67;           // the MIDI server of an open port has died
+inline constexpr MidiResult PeerGone = 68;             // the program behind an open JACK port has closed it
+inline constexpr MidiResult SoundFontDamaged = 69;     // every SoundFont found failed to load
+inline constexpr MidiResult ServerNotResponding = 70;  // the JACK server does not answer (stalled)
 
 }  // namespace zelbrin::midi::result

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,20 +48,31 @@ std::vector<std::filesystem::path> defaultSoundFontDirs() {
     return dirs;
 }
 
-std::optional<std::filesystem::path> findGeneralMidiSoundFont(
-    const std::vector<std::filesystem::path>& dirs) {
+std::vector<std::filesystem::path> findGeneralMidiSoundFonts(const std::vector<std::filesystem::path>& dirs) {
     static constexpr std::array<std::string_view, 3> names = {"default-GM.sf2", "FluidR3_GM.sf2",
                                                               "TimGM6mb.sf2"};
+    std::vector<std::filesystem::path> found;
+    std::set<std::filesystem::path> reached;  // by their real paths
     for (const std::string_view name : names) {
         for (const auto& dir : dirs) {
             const std::filesystem::path candidate = dir / name;
             std::error_code error;
             if (!std::filesystem::is_regular_file(candidate, error)) continue;
-            // A dangling alternative or a truncated download is passed over, not loaded.
-            if (fluid_is_soundfont(candidate.c_str())) return candidate;
+            // A dangling alternative or a file that is no SoundFont at all is passed over.
+            if (!fluid_is_soundfont(candidate.c_str())) continue;
+            const std::filesystem::path real = std::filesystem::canonical(candidate, error);
+            if (!reached.insert(error ? candidate : real).second) continue;
+            found.push_back(candidate);
         }
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<std::filesystem::path> findGeneralMidiSoundFont(
+    const std::vector<std::filesystem::path>& dirs) {
+    std::vector<std::filesystem::path> found = findGeneralMidiSoundFonts(dirs);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
 }
 
 }  // namespace zelbrin::midi

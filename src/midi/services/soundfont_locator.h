@@ -13,10 +13,15 @@ namespace zelbrin::midi {
 // under each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share), in that order.
 std::vector<std::filesystem::path> defaultSoundFontDirs();
 
-// The first file, by name in this order and then by folder in the given order, that
-// exists and holds a SoundFont: default-GM.sf2 (the system's chosen default),
-// FluidR3_GM.sf2 (fluid-soundfont-gm), TimGM6mb.sf2 (timgm6mb-soundfont). Empty when
-// none of the folders holds one.
+// The files, by name in this order and then by folder in the given order, that exist
+// and start as a SoundFont does: default-GM.sf2 (the system's chosen default),
+// FluidR3_GM.sf2 (fluid-soundfont-gm), TimGM6mb.sf2 (timgm6mb-soundfont). A file
+// reached again through a link is listed once, where it is first reached. Such a file
+// may still fail to load (a truncated download, a damaged body), so the synthesizer
+// tries them in turn. Empty when none of the folders holds one.
+std::vector<std::filesystem::path> findGeneralMidiSoundFonts(const std::vector<std::filesystem::path>& dirs);
+
+// The first of findGeneralMidiSoundFonts, or empty.
 std::optional<std::filesystem::path> findGeneralMidiSoundFont(const std::vector<std::filesystem::path>& dirs);
 
 }  // namespace zelbrin::midi

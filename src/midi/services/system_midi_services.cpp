@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
 #include "midi/services/soundfont_locator.h"
@@ -26,7 +27,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers) {
+std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers,
+                            const std::string& damagedSoundFont) {
     switch (code) {
         case result::NoError:
             return "The MIDI operation succeeded.";
@@ -67,6 +69,18 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
         case result::ServerGone:
             return "The JACK server of this MIDI port has shut down. Start JACK again, then choose the port "
                    "again.";
+        case result::PeerGone:
+            return "The program behind this MIDI port has closed it. Choose the port again once it runs, or "
+                   "choose another device.";
+        case result::SoundFontDamaged: {
+            // The path last: a long one loses only its end to the 128-byte buffer.
+            const std::string text =
+                "The synthesizer's SoundFont is damaged. Reinstall it, then restart Zelbrin";
+            return damagedSoundFont.empty() ? text + "." : text + ": " + damagedSoundFont;
+        }
+        case result::ServerNotResponding:
+            return "The JACK server does not answer. Once it runs again, choose the port again, or choose "
+                   "another device.";
         default:
             return "Unknown MIDI error code " + std::to_string(code) + ".";
     }
@@ -77,8 +91,16 @@ SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
       ports_(options.clientName, options.useAlsa, options.useJack) {}
 
 SystemMidiServices::~SystemMidiServices() {
+    // One bound for all that waits on a server, so that a JACK server that does not
+    // answer holds up the exit by a second at most; what does not finish goes on alone.
+    const SteadyClock::time_point deadline = SteadyClock::now() + JackMonitor::CallBound;
     // Ports first: their clients may still be sending while the synthesizer winds down.
+    for (auto& [handle, device] : open_) {
+        if (device.port != nullptr) device.port->close(deadline);
+    }
     open_.clear();
+    ports_.shutdown(deadline);
+    synth_->shutdown(deadline);
 }
 
 void SystemMidiServices::readPortsOnce() {
@@ -88,6 +110,13 @@ void SystemMidiServices::readPortsOnce() {
 std::uint32_t SystemMidiServices::getNumDevs() {
     reading_ = ports_.list();
     portsRead_ = true;
+    // An open JACK port missing from the reading has lost its peer: a send after this
+    // reading fails at once, whenever libjack's notice of it reaches the port.
+    for (auto& [handle, device] : open_) {
+        if (device.port == nullptr || device.port->entry().system != PortSystem::Jack) continue;
+        if (std::find(reading_.begin(), reading_.end(), device.port->entry()) == reading_.end())
+            device.port->notePeerGone();
+    }
     return static_cast<std::uint32_t>(1 + reading_.size());
 }
 
@@ -150,8 +179,13 @@ MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::ui
     if (text == nullptr || textSize == 0) return result::InvalidParam;
     // The driver list is only known once the set-up is done; other texts never wait.
     const std::string message =
-        systemErrorText(code, code == result::NoAudio ? synth_->triedDrivers() : std::vector<std::string>{});
-    const std::size_t length = std::min<std::size_t>(message.size(), textSize - 1);
+        systemErrorText(code, code == result::NoAudio ? synth_->triedDrivers() : std::vector<std::string>{},
+                        code == result::SoundFontDamaged ? synth_->damagedSoundFont() : std::string());
+    std::size_t length = std::min<std::size_t>(message.size(), textSize - 1);
+    // A cut text ends at a character boundary: a path in it may hold any UTF-8.
+    if (length < message.size()) {
+        while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
+    }
     std::memcpy(text, message.data(), length);
     text[length] = '\0';
     return result::NoError;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/services/bounded_call.h"
 #include "midi/services/fluid_synth_port.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/rtmidi_ports.h"
@@ -32,16 +33,21 @@ public:
 
     // Starts the synthesizer's set-up and SoundFont load at once.
     explicit SystemMidiServices(SystemServicesOptions options = {});
+    // Closes the open ports, the JACK client and the synthesizer within a second in
+    // all: a JACK server that does not answer is given up on, and the calls blocked on
+    // it are left to go on alone (see abandonedBlockedCalls).
     ~SystemMidiServices() override;
 
-    // Reads the port list afresh: 1 for the synthesizer plus the ports found.
+    // Reads the port list afresh: 1 for the synthesizer plus the ports found. The first
+    // reading waits up to a second from the construction for the JACK server.
     std::uint32_t getNumDevs() override;
     // The mapper, the synthesizer and the ports of the last reading; BadDeviceId for an
     // id beyond it, InvalidParam for a null record or a record smaller than 52 bytes.
     MidiResult getDevCaps(std::uint32_t deviceId, MidiOutCaps* caps, std::uint32_t capsSize) override;
     // The mapper and port 0 share one synthesizer and may be open together. A port of
     // the reading is found again by its name: DeviceGone when it has gone, Allocated
-    // when it is open already or its system refused the connection.
+    // when it is open already or its system refused the connection,
+    // ServerNotResponding when its JACK server did not answer within a second.
     MidiResult open(MidiOutHandle* handle, std::uint32_t deviceId) override;
     MidiResult close(MidiOutHandle handle) override;
     // InvalidParam for a word that is no MIDI short message (see decodeShortMessage).
@@ -69,8 +75,10 @@ private:
 };
 
 // The error text of code, as getErrorText writes it, with the driver names the
-// synthesizer tried for NoAudio.
-std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers);
+// synthesizer tried for NoAudio and the path of the first SoundFont that failed to load
+// for SoundFontDamaged.
+std::string systemErrorText(MidiResult code, const std::vector<std::string>& triedDrivers,
+                            const std::string& damagedSoundFont = {});
 
 // Creates the services and starts loading the synthesizer's SoundFont in the background
 // at once, so call it as early as possible in the program's start.

@@ -1,0 +1,37 @@
+// The MIDI byte values the program speaks, named once: the status bytes of the channel
+// messages (their channel in the low four bits), the controllers it sends or reads, and
+// the one channel, velocity and bank it plays with.
+#pragma once
+
+#include <cstdint>
+
+namespace zelbrin::midi {
+
+namespace status {
+inline constexpr std::uint8_t NoteOff = 0x80;
+inline constexpr std::uint8_t NoteOn = 0x90;  // velocity 0 is a note-off
+inline constexpr std::uint8_t KeyPressure = 0xA0;
+inline constexpr std::uint8_t ControlChange = 0xB0;
+inline constexpr std::uint8_t ProgramChange = 0xC0;
+inline constexpr std::uint8_t ChannelPressure = 0xD0;
+inline constexpr std::uint8_t PitchBend = 0xE0;
+inline constexpr std::uint8_t System = 0xF0;  // and up: no channel
+inline constexpr std::uint8_t KindMask = 0xF0;
+inline constexpr std::uint8_t ChannelMask = 0x0F;
+}  // namespace status
+
+namespace controller {
+inline constexpr std::uint8_t BankSelect = 0;
+inline constexpr std::uint8_t BankSelectLsb = 32;
+inline constexpr std::uint8_t AllSoundOff = 120;
+inline constexpr std::uint8_t ResetAllControllers = 121;
+inline constexpr std::uint8_t AllNotesOff = 123;
+}  // namespace controller
+
+// Every note the program plays goes out on this channel with this velocity, and every
+// program change names this bank.
+inline constexpr std::int16_t PlayChannel = 0;
+inline constexpr std::int16_t PlayVelocity = 127;
+inline constexpr std::int16_t PlayBank = 0;
+
+}  // namespace zelbrin::midi
