@@ -14,15 +14,26 @@ endforeach()
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin LIBRARY DESTINATION platforms)
 
 # The runtime of the compiler that built Qt and Zelbrin (Zelbrin's own programs link it
-# statically; Qt's DLLs do not).
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-    message(FATAL_ERROR "The MinGW runtime ${dll} was not found beside ${CMAKE_CXX_COMPILER}")
-  endif()
-  install(FILES ${path} DESTINATION .)
-endforeach()
+# statically; Qt's DLLs do not): the copies beside Qt's DLLs where they are (scripts/
+# windows-qt strips its copies, Qt's MinGW kits ship theirs), else the compiler's own.
+# An MSVC build has no MinGW runtime to ship.
+if(MINGW)
+  get_target_property(qt_core_configs Qt6::Core IMPORTED_CONFIGURATIONS)
+  list(GET qt_core_configs 0 qt_core_config)
+  get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_${qt_core_config})
+  get_filename_component(qt_bin "${qt_core}" DIRECTORY)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    set(path "${qt_bin}/${dll}")
+    if(NOT EXISTS "${path}")
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "The MinGW runtime ${dll} was found neither beside Qt's DLLs nor beside ${CMAKE_CXX_COMPILER}")
+    endif()
+    install(FILES ${path} DESTINATION .)
+  endforeach()
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Zelbrin)
