@@ -16,6 +16,7 @@
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
 #include "ui/demo_menu.h"
+#include "ui/dialog_font.h"
 #include "ui/help_label.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
@@ -36,12 +37,7 @@ const QColor Background(128, 128, 128);
 const QColor LabelBackground(192, 192, 255);
 
 QFont windowFont() {
-    // The designed face; where it is missing, Qt's substitution picks a bold sans serif.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
+    return dialogFont(8.25, true);
 }
 
 void paintBackground(QWidget* widget, const QColor& colour) {
@@ -53,19 +49,18 @@ void paintBackground(QWidget* widget, const QColor& colour) {
 
 KeyEventData keyEventData(const QKeyEvent* event) {
     KeyEventData data;
-#if defined(Q_OS_WIN)
-    // Windows gives the PC scan code itself (extended keys with 0x100 set); the key map
-    // reads X11 keycodes, which are the scan code plus 8.
-    data.scanCode = event->nativeScanCode() != 0 ? event->nativeScanCode() + 8 : 0;
-#else
     data.scanCode = event->nativeScanCode();
-#endif
     data.keysym = event->nativeVirtualKey();
     const QString text = event->text();
     if (!text.isEmpty()) data.text = text.toUcs4().value(0);
     data.toolkitKey = event->key();
     data.keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+#if defined(Q_OS_WIN)
+    // Windows' natives are its scan code and virtual-key code.
+    return windowsKeyEventData(data.scanCode, data.keysym, data.text, data.toolkitKey, data.keypad);
+#else
     return data;
+#endif
 }
 
 }  // namespace
