@@ -47,8 +47,8 @@ void paintBackground(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
-KeyEventData keyEventData(const QKeyEvent* event) {
-    KeyEventData data;
+piano::KeyEventData keyEventData(const QKeyEvent* event) {
+    piano::KeyEventData data;
     data.scanCode = event->nativeScanCode();
     data.keysym = event->nativeVirtualKey();
     const QString text = event->text();
@@ -57,7 +57,7 @@ KeyEventData keyEventData(const QKeyEvent* event) {
     data.keypad = event->modifiers().testFlag(Qt::KeypadModifier);
 #if defined(Q_OS_WIN)
     // Windows' natives are its scan code and virtual-key code.
-    return windowsKeyEventData(data.scanCode, data.keysym, data.text, data.toolkitKey, data.keypad);
+    return piano::windowsKeyEventData(data.scanCode, data.keysym, data.text, data.toolkitKey, data.keypad);
 #else
     return data;
 #endif

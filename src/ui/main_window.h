@@ -17,7 +17,7 @@
 #include "midi/services/midi_services.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
-#include "ui/key_code_map.h"
+#include "piano/key_code_map.h"
 
 class QAction;
 class QKeyEvent;
@@ -118,7 +118,7 @@ private:
     midi::MIDI_CMD cmd_;
     piano::PressedKeys pressed_;
     piano::Piano piano_;
-    KeyCodeTracker keyCodes_;
+    piano::KeyCodeTracker keyCodes_;
     QString instanceFolder_;
     std::unique_ptr<InstanceChannel> channel_;
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace zelbrin::ui {
+namespace zelbrin::piano {
 
 struct KeyEventData {
     // X11 keycode (PC scan code + 8); 0 where the platform gives none.
@@ -60,4 +60,4 @@ private:
     std::map<std::int64_t, std::int16_t> held_;
 };
 
-}  // namespace zelbrin::ui
+}  // namespace zelbrin::piano

@@ -1,7 +1,7 @@
 // Key events to key-table codes, with the values X11 delivers on US, German and French
 // layouts (keycode = PC scan code + 8, keysym with the modifiers applied), and those
 // Windows delivers (scan code, virtual-key code, text) on the same layouts.
-#include "ui/key_code_map.h"
+#include "piano/key_code_map.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "piano/key_map.h"
 
-namespace zelbrin::ui {
+namespace zelbrin::piano {
 namespace {
 
 // Keysyms used below that are not ASCII characters.
@@ -201,4 +201,4 @@ TEST(KeyCodeTracker, KeysHeldTogetherKeepTheirOwnCodes) {
 }
 
 }  // namespace
-}  // namespace zelbrin::ui
+}  // namespace zelbrin::piano

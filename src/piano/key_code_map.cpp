@@ -1,6 +1,6 @@
-#include "ui/key_code_map.h"
+#include "piano/key_code_map.h"
 
-namespace zelbrin::ui {
+namespace zelbrin::piano {
 namespace {
 
 // Virtual-key codes of the US punctuation keys the piano uses.
@@ -121,4 +121,4 @@ std::vector<std::int16_t> KeyCodeTracker::releaseAll() {
     return codes;
 }
 
-}  // namespace zelbrin::ui
+}  // namespace zelbrin::piano
