@@ -186,10 +186,6 @@ void MainWindow::startUp(StartRows rows) {
     load(rows);
     if (exiting_) return;
     show();
-    // A chosen entry further down its list shows.
-    for (ChoiceList* list : {List1_, lst_sound_list_}) {
-        if (list->currentItem() != nullptr) list->scrollToItem(list->currentItem());
-    }
     List1_->setFocus(Qt::OtherFocusReason);
 }
 

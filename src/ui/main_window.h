@@ -49,10 +49,9 @@ public:
     ~MainWindow() override;
 
     // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
-    // List1. Load selects the instrument row, then the device row (a row beyond the
-    // device list chooses none), each raising its list's Click. Call once. An exit
-    // requested inside one of start-up's boxes ends start-up there: nothing more is
-    // opened or sent, and the window is not shown.
+    // List1. Load selects the instrument row, then the device row, each raising its
+    // list's Click. Call once. An exit requested inside one of start-up's boxes ends
+    // start-up there: nothing more is opened or sent, and the window is not shown.
     void startUp(StartRows rows = {});
 
     // The default help text in lblHelp.
