@@ -209,8 +209,8 @@ QString helpText() {
     QString text = QStringLiteral(
         "Usage: zelbrin [OPTION]...\n"
         "  or:  zelbrin --export-demo KEY FILE [--seed N]\n"
-        "A 32-key virtual MIDI piano: play it with the mouse or the computer keyboard through\n"
-        "the built-in General MIDI synthesizer or any ALSA or JACK MIDI port.\n"
+        "A 32-key virtual MIDI piano, played with the mouse or the computer keyboard\n"
+        "through the built-in General MIDI synthesizer or any ALSA or JACK MIDI port.\n"
         "\n");
     for (const OptionSpec& spec : Options) {
         text += QStringLiteral("  %1  %2\n")
@@ -219,13 +219,13 @@ QString helpText() {
     }
     text += QStringLiteral(
         "\n"
-        "A NAME picks the entry of exactly that text, else the one entry that holds it as a\n"
-        "part (letters of either case); a NUMBER is the entry's number in the list. The demo\n"
-        "keys are those --list-demos prints. Qt's own options, such as -platform and -style,\n"
-        "go to Qt.\n"
+        "A NAME picks the entry of exactly that text, else the one entry that holds it\n"
+        "as a part (letters of either case); a NUMBER is the entry's number in the\n"
+        "list. The demo keys are those --list-demos prints. Qt's own options, such as\n"
+        "-platform and -style, go to Qt.\n"
         "\n"
-        "Exit status: 0 on success, 1 when there is no display or the file cannot be written,\n"
-        "2 for a wrong option, value or name.\n");
+        "Exit status: 0 on success; 1 when there is no display or the file cannot be\n"
+        "written; 2 for a wrong option, value or name.\n");
     return text;
 }
 

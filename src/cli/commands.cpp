@@ -85,7 +85,11 @@ std::optional<int> chooseRow(const QString& wanted, const std::vector<std::strin
                        .arg(kind));
         print(stderr, entryLines(texts, choice.candidates, QStringLiteral("  ")));
     } else {
-        printError(QStringLiteral("'%1' names no %2; the %2s are:").arg(option, kind));
+        const QString line =
+            choice.outcome == Outcome::NoSuchNumber
+                ? QStringLiteral("'%1': there is no %2 %3; the %2s are:").arg(option, kind, wanted)
+                : QStringLiteral("'%1' names no %2; the %2s are:").arg(option, kind);
+        printError(line);
         print(stderr, entryLines(texts, allRows(texts), QStringLiteral("  ")));
     }
     return std::nullopt;
@@ -109,6 +113,22 @@ int listDemos() {
     return ExitSuccess;
 }
 
+// Whether all of bytes went to file. Unbuffered, and a short write is followed by
+// another: QSaveFile's commit misses a failure of its buffer's last flush (a short write
+// at a file size limit gave a truncated file and success), and the write after a short
+// one is the one that fails with the cause.
+bool writeAll(QSaveFile& file, const std::vector<std::uint8_t>& bytes) {
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    auto remaining = static_cast<qint64>(bytes.size());
+    while (remaining > 0) {
+        const qint64 written = file.write(data, remaining);
+        if (written <= 0) return false;
+        data += written;
+        remaining -= written;
+    }
+    return true;
+}
+
 // Written beside the file and renamed over it once complete, so that a failure leaves the
 // file as it was and nothing half-written.
 int exportDemo(const CommandLine& line) {
@@ -118,9 +138,8 @@ int exportDemo(const CommandLine& line) {
     const std::vector<std::uint8_t> bytes = demo::demoMidiFile(demo::recordDemo(*definition, random));
 
     QSaveFile file(line.file);
-    const auto size = static_cast<qint64>(bytes.size());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
+        !file.commit()) {
         printError(QStringLiteral("cannot write '%1': %2").arg(line.file, file.errorString()));
         return ExitFailure;
     }
