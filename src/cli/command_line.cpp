@@ -12,7 +12,7 @@ namespace zelbrin::cli {
 
 namespace {
 
-struct OptionSpec {
+struct OptionRow {
     const char* shortName;  // nullptr: none
     const char* longName;
     const char* valueName;  // nullptr: a flag
@@ -21,7 +21,7 @@ struct OptionSpec {
 };
 
 // In the order of the help and the man page.
-constexpr std::array<OptionSpec, 8> Options{{
+constexpr std::array<OptionRow, 8> Options{{
     {"h", "help", nullptr, "-h, --help", "print this help and exit"},
     {"v", "version", nullptr, "-v, --version", "print the version and exit"},
     {nullptr, "list-devices", nullptr, "    --list-devices", "print the MIDI devices, one a line, and exit"},
@@ -129,12 +129,12 @@ ParseResult parseCommandLine(const QStringList& arguments) {
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    for (const OptionSpec& spec : Options) {
+    for (const OptionRow& row : Options) {
         QStringList names;
-        if (spec.shortName != nullptr) names += QLatin1String(spec.shortName);
-        names += QLatin1String(spec.longName);
-        QCommandLineOption option(names, QString::fromUtf8(spec.description));
-        if (spec.valueName != nullptr) option.setValueName(QString::fromUtf8(spec.valueName));
+        if (row.shortName != nullptr) names += QLatin1String(row.shortName);
+        names += QLatin1String(row.longName);
+        QCommandLineOption option(names, QString::fromUtf8(row.description));
+        if (row.valueName != nullptr) option.setValueName(QString::fromUtf8(row.valueName));
         parser.addOption(option);
     }
     if (!parser.parse(ours)) {
@@ -212,10 +212,10 @@ QString helpText() {
         "A 32-key virtual MIDI piano, played with the mouse or the computer keyboard\n"
         "through the built-in General MIDI synthesizer or any ALSA or JACK MIDI port.\n"
         "\n");
-    for (const OptionSpec& spec : Options) {
+    for (const OptionRow& row : Options) {
         text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromUtf8(spec.shown), -28)
-                    .arg(QString::fromUtf8(spec.description));
+                    .arg(QString::fromUtf8(row.shown), -28)
+                    .arg(QString::fromUtf8(row.description));
     }
     text += QStringLiteral(
         "\n"

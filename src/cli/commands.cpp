@@ -80,9 +80,7 @@ std::optional<int> chooseRow(const QString& wanted, const std::vector<std::strin
         printError(QStringLiteral("'%1': there is no %2 to choose from").arg(option, kind));
     } else if (choice.outcome == Outcome::Several) {
         printError(QStringLiteral("'%1' names %2 %3s; give its number or more of its name:")
-                       .arg(option)
-                       .arg(choice.candidates.size())
-                       .arg(kind));
+                       .arg(option, QString::number(choice.candidates.size()), kind));
         print(stderr, entryLines(texts, choice.candidates, QStringLiteral("  ")));
     } else {
         const QString line =

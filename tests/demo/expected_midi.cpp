@@ -22,15 +22,17 @@ int main(int argc, char** argv) {
     const demo::DemoDefinition* chosen = argc > next ? demo::findDemo(argv[next++]) : nullptr;
     const bool seeded = chosen != nullptr && chosen->randomProgram;
     if (chosen == nullptr || argc != next + (seeded ? 1 : 0)) {
-        std::fprintf(stderr, "usage: expected_midi [--timed] <swanee|bird|banjo|polka>\n"
-                             "       expected_midi [--timed] random <seed>\n");
+        std::fprintf(stderr,
+                     "usage: expected_midi [--timed] <swanee|bird|banjo|polka>\n"
+                     "       expected_midi [--timed] random <seed>\n");
         return 2;
     }
     demo::ClockRandomSource random(seeded ? std::strtoull(argv[next], nullptr, 10) : 0);
     const testing::TimedDemoRun run = testing::runDemoTimed(*chosen, random);
 
     for (const testing::TimedSend& send : run.sends) {
-        const unsigned status = send.word & 0xFF, data1 = (send.word >> 8) & 0xFF, data2 = (send.word >> 16) & 0xFF;
+        const unsigned status = send.word & 0xFF, data1 = (send.word >> 8) & 0xFF,
+                       data2 = (send.word >> 16) & 0xFF;
         if (timed) std::printf("%lld ", static_cast<long long>(send.ms));
         // Program changes are two bytes long on the wire.
         if ((status & 0xF0) == 0xC0)
