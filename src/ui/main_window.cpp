@@ -175,10 +175,10 @@ void MainWindow::buildMenus() {
     connect(mnuexit_, &QAction::triggered, this, &MainWindow::onExitClick);
 }
 
-void MainWindow::startUp() {
+void MainWindow::startUp(StartRows rows) {
     initialize();
     if (exiting_) return;
-    load();
+    load(rows);
     if (exiting_) return;
     show();
     List1_->setFocus(Qt::OtherFocusReason);
@@ -197,7 +197,7 @@ void MainWindow::initialize() {
     ShowHelp();
 }
 
-void MainWindow::load() {
+void MainWindow::load(StartRows rows) {
     {
         // Filling raises no Click: the selections below do, once each.
         const QSignalBlocker blockDevices(List1_);
@@ -212,8 +212,8 @@ void MainWindow::load() {
     }
     port_.CloseMidiOut();
     port_.OpenMidiOut(0);
-    lst_sound_list_->selectRow(0);
-    if (ListDeviceControl::hasDevice(List1_->item(0))) List1_->selectRow(0);
+    lst_sound_list_->selectRow(rows.instrument);
+    if (ListDeviceControl::hasDevice(List1_->item(rows.device))) List1_->selectRow(rows.device);
 }
 
 void MainWindow::FillInstrumentList() {
@@ -254,12 +254,14 @@ void MainWindow::onDeviceListClick() {
     port_.CloseMidiOut();
     port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+    if (program >= 0)
+        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onSoundListClick() {
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+    if (program >= 0)
+        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onKeyDown(QKeyEvent* event) {

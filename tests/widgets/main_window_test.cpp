@@ -160,6 +160,37 @@ private slots:
         QCOMPARE(help.section(QLatin1Char('\n'), 3), QStringLiteral("   noted Computer Keyboard key"));
     }
 
+    // Rows chosen on the command line: the same Clicks as entry 0's, so the chosen device
+    // gets the chosen instrument's bank select and program change, and both entries show
+    // chosen and in view.
+    void startUpOnChosenRows_data() {
+        QTest::addColumn<int>("deviceRow");
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("port B, program 127")
+            << 2 << 127 << QStringList{"open 0", "B0 00 00 00 to 0", "C0 7F 00 00 to 0", "close 0",
+                                       "open 1", "B0 00 00 00 to 1", "C0 7F 00 00 to 1"};
+        QTest::newRow("the mapper, Banjo")
+            << 0 << 105 << QStringList{"open 0",  "B0 00 00 00 to 0",  "C0 69 00 00 to 0", "close 0",
+                                       "open -1", "B0 00 00 00 to -1", "C0 69 00 00 to -1"};
+    }
+    void startUpOnChosenRows() {
+        QFETCH(int, deviceRow);
+        QFETCH(int, instrument);
+        QFETCH(QStringList, expected);
+        window = std::make_unique<MainWindow>(services, presenter);
+        window->startUp({deviceRow, instrument});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(trace(), expected);
+        QVERIFY(presenter.boxes.empty());
+        QListWidget* sounds = list("lst_sound_list");
+        QCOMPARE(sounds->currentRow(), instrument);
+        QVERIFY(sounds->viewport()->rect().contains(sounds->visualItemRect(sounds->currentItem())));
+        QListWidget* devices = list("List1");
+        QCOMPARE(devices->currentRow(), deviceRow);
+        QVERIFY(devices->viewport()->rect().contains(devices->visualItemRect(devices->currentItem())));
+    }
+
     // The fault guarded: start-up failing (or selecting nothing sensible) on a machine
     // with no MIDI device at all.
     void startUpWithNoDeviceShowsThatNoneExists() {
