@@ -96,6 +96,13 @@ private:
         took = windowTook + (Clock::now() - servicesStarted);
         QCOMPARE(ended.count(), 1);
     }
+    // The calls that failed, for a failure message.
+    QString failuresText() const {
+        QStringList out;
+        for (const RecordedCall& call : observed->failures()) out << QString::fromStdString(call.toString());
+        return out.join(QStringLiteral("; ")) + QStringLiteral("; boxes: ") +
+               texts(presenter.boxes).join(QStringLiteral(" | "));
+    }
     // The demo's notes that sound on at peer A, as figures for the report.
     QString leftAtPeerA() const {
         const QStringList left = notesLeftSounding(dumpedEvents(*peerA));
@@ -206,7 +213,7 @@ private slots:
         observed->clearCalls();
         chooseDevice(PeerB);
         playKeyZero();
-        QVERIFY(observed->failures().empty());
+        QVERIFY2(observed->failures().empty(), qPrintable(failuresText()));
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QCOMPARE(awaitEvents(*peerB, expected.size()), expected);
@@ -353,7 +360,7 @@ private slots:
             // The synthesizer takes the rest of the tune.
             QCOMPARE(sleeper.count, PolkaSleeps);
             QCOMPARE(calls[opened].result, MidiResult{0});
-            QVERIFY(observed->failures().empty());
+            QVERIFY2(observed->failures().empty(), qPrintable(failuresText()));
             QVERIFY(presenter.boxes.empty());
         } else {
             // No device: the choice's bank select is the demo's first refused send.
@@ -379,7 +386,7 @@ private slots:
         observed->clearCalls();
         chooseDevice(PeerB);
         playKeyZero();
-        QVERIFY(observed->failures().empty());
+        QVERIFY2(observed->failures().empty(), qPrintable(failuresText()));
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QVERIFY2(eventsDiffer(awaitEvents(*peerB, expected.size()), expected).isEmpty(),
