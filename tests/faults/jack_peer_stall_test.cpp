@@ -103,7 +103,7 @@ private:
         return out.join(QStringLiteral("; ")) + QStringLiteral("; boxes: ") +
                texts(presenter.boxes).join(QStringLiteral(" | "));
     }
-    // The demo's notes that sound on at peer A, as figures for the report.
+    // The notes left sounding at peer A, for the test's output.
     QString leftAtPeerA() const {
         const QStringList left = notesLeftSounding(dumpedEvents(*peerA));
         return left.isEmpty() ? QStringLiteral("none") : left.join(QStringLiteral(", "));
@@ -437,7 +437,7 @@ private slots:
 
         Clock::duration exitTook{};
         exitTheProgram(exitTook);
-        QVERIFY(presenter.boxes.size() == boxes.size());
+        QCOMPARE(presenter.boxes.size(), boxes.size());  // the exit shows none
         qInfo("Start-up on a stalled server (%s): %lld ms, %zu boxes; its exit: %lld ms",
               synthOnJack ? "synthesizer on JACK" : "synthesizer offline", millisecondsOf(startUpTook),
               boxes.size(), millisecondsOf(exitTook));
