@@ -47,6 +47,8 @@ e2e_cleanup() {
     local others=() pid
     for pid in "${E2E_PIDS[@]}"; do [ "$pid" = "$E2E_JACKD_PID" ] || others+=("$pid"); done
     [ ${#others[@]} -gt 0 ] && stop_pids 50 "${others[@]}"
+    # A server a test stalled (SIGSTOP) takes no SIGTERM until it runs again.
+    [ -n "$E2E_JACKD_PID" ] && { kill -CONT "$E2E_JACKD_PID" 2>/dev/null || true; }
     [ -n "$E2E_JACKD_PID" ] && stop_pids 150 "$E2E_JACKD_PID"
     return 0
 }
