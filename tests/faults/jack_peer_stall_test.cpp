@@ -238,7 +238,7 @@ private slots:
         if (QTest::currentTestFailed()) return;
         services = std::make_unique<SystemMidiServices>(withSynthOnJack(synthOnJack));
         if (synthOnJack) {
-            QCOMPARE(services->synth().openResult(), result::NoError);
+            QCOMPARE(services->synth().open(), result::NoError);
             QCOMPARE(services->synth().audioDriver(), std::string("jack"));
             if (!services->synth().waitUntilReady(10s)) QSKIP("no General MIDI SoundFont installed");
         }
