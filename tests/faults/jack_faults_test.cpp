@@ -348,6 +348,7 @@ private slots:
             }
         }
         const auto switching = std::chrono::steady_clock::now() - started;
+        QVERIFY2(observed->failures().empty(), qPrintable(failedCalls(*observed)));
         QCOMPARE(keysShownPressed(*window), 3);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});
         QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-a:input"});

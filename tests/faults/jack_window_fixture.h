@@ -81,16 +81,28 @@ inline QString eventsDiffer(const QStringList& got, const QStringList& expected)
         .arg(got.mid(from, 8).join(QStringLiteral(", ")), expected.mid(from, 8).join(QStringLiteral(", ")));
 }
 
-// The server's overruns, for a failure message: a client late in a cycle loses that
-// cycle's MIDI, which is the loaded machine's doing, not ours.
+// The server's overruns, and the cycles a synchronous server gave up waiting for
+// (seconds each), for a failure message: a client late in a cycle, or not running,
+// loses that cycle's MIDI.
 inline QString overruns(const DummyJackServer& server) {
     std::istringstream log(server.log());
     QStringList lines;
-    for (std::string line; std::getline(log, line);)
-        if (line.find("was not finished") != std::string::npos) lines << QString::fromStdString(line);
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("was not finished") != std::string::npos ||
+            line.find("SuspendRefNum error") != std::string::npos)
+            lines << QString::fromStdString(line);
+    }
     return QStringLiteral("; %1 overruns at the server: %2")
         .arg(lines.size())
         .arg(lines.join(QStringLiteral("; ")));
+}
+
+// The calls that failed, for a failure message: a refused open loses at the peer
+// whatever the visit to that port would have sent.
+inline QString failedCalls(const ObservedServices& services) {
+    QStringList calls;
+    for (const midi::RecordedCall& call : services.failures()) calls << QString::fromStdString(call.toString());
+    return QStringLiteral("%1 calls failed: %2").arg(calls.size()).arg(calls.join(QStringLiteral("; ")));
 }
 
 // A word as jack_midi_dump prints it: two bytes for a program change, else three.
