@@ -15,9 +15,9 @@
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
 #include "midi/services/midi_services.h"
+#include "piano/key_code_map.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
-#include "piano/key_code_map.h"
 
 class QAction;
 class QKeyEvent;

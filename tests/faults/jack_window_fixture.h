@@ -101,7 +101,8 @@ inline QString overruns(const DummyJackServer& server) {
 // whatever the visit to that port would have sent.
 inline QString failedCalls(const ObservedServices& services) {
     QStringList calls;
-    for (const midi::RecordedCall& call : services.failures()) calls << QString::fromStdString(call.toString());
+    for (const midi::RecordedCall& call : services.failures())
+        calls << QString::fromStdString(call.toString());
     return QStringLiteral("%1 calls failed: %2").arg(calls.size()).arg(calls.join(QStringLiteral("; ")));
 }
 
