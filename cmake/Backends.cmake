@@ -1,9 +1,27 @@
 # Finds the libraries of the optional parts. The core needs none of them.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
-  # The Windows cross-build (mingw-w64, tests under Wine) builds the core, the Windows
-  # MIDI services and their tests only: Qt for Windows is not available here.
-  set(ZELBRIN_BUILD_UI OFF)
+  # The Windows cross-build (mingw-w64, tests under Wine): the whole program where a Qt
+  # for Windows is given (ZELBRIN_WINDOWS_QT, from scripts/windows-qt), else the core, the
+  # Windows MIDI services and their tests. The benchmarks need Linux's JACK and X11.
+  if(NOT ZELBRIN_WINDOWS_QT)
+    set(ZELBRIN_BUILD_UI OFF)
+  endif()
   set(ZELBRIN_BUILD_BENCH OFF)
+  # Every test runs through the build's Wine launcher: its prefix, Qt's DLLs, and the
+  # QT_ variables of the tests' environments passed on to the Windows programs.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(ZELBRIN_WINE ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set(ZELBRIN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(ZELBRIN_WINEPATH "")
+    if(ZELBRIN_WINDOWS_QT)
+      set(ZELBRIN_WINEPATH "Z:${ZELBRIN_WINDOWS_QT}/bin")
+    endif()
+    set(ZELBRIN_OFFSCREEN_FONTS /usr/share/fonts/truetype/dejavu)
+    set(ZELBRIN_WINE_FONTS /usr/share/wine/fonts)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+  endif()
 elseif(NOT WIN32)
   find_package(PkgConfig)
   if(PkgConfig_FOUND)

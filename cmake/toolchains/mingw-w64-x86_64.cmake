@@ -20,3 +20,15 @@ find_program(ZELBRIN_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_
 if(ZELBRIN_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELBRIN_WINE64})
 endif()
+
+# pkg-config answers for the Windows libraries only, never with the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/x86_64-w64-mingw32/lib/pkgconfig)
+
+# A Qt for Windows (scripts/windows-qt builds one): found under its own prefix, with the
+# native Qt of the same version for the host tools (moc, rcc, uic).
+if(ZELBRIN_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ZELBRIN_WINDOWS_QT})
+  list(APPEND CMAKE_PREFIX_PATH ${ZELBRIN_WINDOWS_QT})
+  set(QT_HOST_PATH /usr CACHE PATH "The Qt whose tools the Windows build runs")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Its CMake packages")
+endif()

@@ -5,10 +5,17 @@
 namespace zelbrin::demo {
 
 void ClockRandomSource::reseedFromClock() {
+    if (fixedSeed_) {
+        reseed(*fixedSeed_);
+        return;
+    }
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    const auto ticks64 = static_cast<std::uint64_t>(ticks);
-    std::seed_seq seed{static_cast<std::uint32_t>(ticks64), static_cast<std::uint32_t>(ticks64 >> 32)};
-    engine_.seed(seed);
+    reseed(static_cast<std::uint64_t>(ticks));
+}
+
+void ClockRandomSource::reseed(std::uint64_t seed) {
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+    engine_.seed(sequence);
 }
 
 }  // namespace zelbrin::demo

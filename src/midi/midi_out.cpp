@@ -11,7 +11,9 @@ namespace zelbrin::midi {
 namespace {
 
 // Device ids reach the services widened with their sign: -1 becomes the all-ones mapper id.
-std::uint32_t widenDeviceId(std::int32_t deviceId) { return static_cast<std::uint32_t>(deviceId); }
+std::uint32_t widenDeviceId(std::int32_t deviceId) {
+    return static_cast<std::uint32_t>(deviceId);
+}
 
 }  // namespace
 

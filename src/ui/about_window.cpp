@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "ui/app_icon.h"
+#include "ui/dialog_font.h"
 #include "zelbrin/version.h"
 
 #if ZELBRIN_HAVE_XCB
@@ -21,6 +22,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#endif
+
+#if defined(Q_OS_WIN)
+#include <QWindow>
 #endif
 
 namespace zelbrin::ui {
@@ -36,15 +41,6 @@ const char* const Description =
     "The quality of the sounds is dependent on your sound board qualities. "
     "The best sounds are usually heard using the MIDI Mapper device. ";
 const char* const Disclaimer = "Have a great day!!   zelbrin@example.org";
-
-// "MS Sans Serif" where it is installed, otherwise the platform's sans serif face.
-QFont sansSerif(double pointSize, bool bold) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
@@ -71,6 +67,25 @@ QWidget* makeLine(QWidget* parent, const char* name, const QRect& geometry, cons
     line->setAutoFillBackground(true);
     return line;
 }
+
+#if defined(Q_OS_WIN)
+// Windows gives a task-bar button to every shown top-level window that has no owner, and
+// keeps an owned window above its owner. A window that is never shown, made once and kept
+// until the application goes, owns the About window: no button, and nothing above the
+// main window.
+QWindow* hiddenOwner() {
+    static QWindow* owner = nullptr;
+    if (!owner) {
+        owner = new QWindow();
+        owner->create();
+        qAddPostRoutine([] {
+            delete owner;
+            owner = nullptr;
+        });
+    }
+    return owner;
+}
+#endif
 
 // The loaded window. It is forgotten the moment it is unloaded, not when its deferred deletion
 // runs: inside a demo's event pump that deletion waits until the demo ends, and an About
@@ -113,7 +128,7 @@ AboutWindow::AboutWindow()
         setGeometry(QRect(screen->availableGeometry().topLeft() + DesignedPosition, ClientSize));
 
     // The designed size of the window's texts: the description fits its label at this size.
-    setFont(sansSerif(8.25, false));
+    setFont(dialogFont(8.25, false));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(palette);
@@ -127,7 +142,7 @@ AboutWindow::AboutWindow()
     picIcon_->setAccessibleName(QStringLiteral("%1 icon").arg(QString::fromUtf8(AppTitle)));
 
     lblTitle_ = makeLabel(this, "lblTitle", QRect(104, 16, 195, 32));
-    lblTitle_->setFont(sansSerif(12, true));
+    lblTitle_->setFont(dialogFont(12, true));
     setTextColour(lblTitle_, Qt::black);
 
     lblVersion_ = makeLabel(this, "lblVersion", QRect(70, 52, 259, 15));
@@ -196,10 +211,15 @@ void AboutWindow::hideEvent(QHideEvent* event) {
     deleteLater();
 }
 
-// The window has no task-bar button of its own. Only X11 has a hint for that: Qt keeps what
-// is set on _NET_WM_STATE before the window is first mapped. Elsewhere this does nothing.
+// The window has no task-bar button of its own. X11 has a hint for that: Qt keeps what is
+// set on _NET_WM_STATE before the window is first mapped. Windows goes by the owner, which
+// Qt sets from the transient parent each time the window is shown.
 void AboutWindow::keepOutOfTaskBar() {
-#if ZELBRIN_HAVE_XCB
+#if defined(Q_OS_WIN)
+    if (QGuiApplication::platformName() != QLatin1String("windows")) return;
+    create();
+    windowHandle()->setTransientParent(hiddenOwner());
+#elif ZELBRIN_HAVE_XCB
     // The offscreen platform answers for X11 too, without a connection of its own.
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ui/system_text.h"
+
 namespace zelbrin::ui {
 
 namespace {
@@ -13,6 +15,13 @@ ChoiceList::ChoiceList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setUniformItemSizes(true);
+    // The chosen entry shows in the selection's colours whatever has the focus: a list
+    // without it draws from the inactive colours, where Windows gives a selection the
+    // colour of the window itself.
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) emit choiceClick();
     });
@@ -55,7 +64,7 @@ void ListDeviceControl::Clear() {
 }
 
 void ListDeviceControl::AddItem(const std::string& text) {
-    list_.addItem(QString::fromStdString(text));
+    list_.addItem(systemText(text));
 }
 
 int ListDeviceControl::NewIndex() const {

@@ -33,8 +33,8 @@ protected:
                                                          const QEvent* event) const override;
 };
 
-// FillDeviceList's view of the device list: entry texts are UTF-8 device names and
-// each entry's datum is its device id.
+// FillDeviceList's view of the device list: entry texts are device names as the system
+// gives them (see system_text.h) and each entry's datum is its device id.
 class ListDeviceControl : public midi::DeviceListControl {
 public:
     explicit ListDeviceControl(QListWidget& list) : list_(list) {}

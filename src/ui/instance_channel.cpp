@@ -74,10 +74,11 @@ enum class Leftover {
 };
 
 #if defined(Q_OS_WIN)
-// On Windows a live copy keeps its lock file open without sharing it for deletion, and
-// QLockFile finds the lock of a gone copy stale itself.
-Leftover clearLeftover(const QString&, const QString&) {
-    return Leftover::Kept;
+// A live copy holds its lock file open without sharing it for deletion (QLockFile does):
+// whatever can be removed is nobody's lock. Of a directory only an empty one goes.
+Leftover clearLeftover(const QString& lockPath, const QString&) {
+    if (QDir(lockPath).exists()) return QDir().rmdir(lockPath) ? Leftover::Cleared : Leftover::Immovable;
+    return QFile::remove(lockPath) || !QFile::exists(lockPath) ? Leftover::Cleared : Leftover::Kept;
 }
 
 // A named pipe is not a file anyone can remove or replace.

@@ -1,9 +1,10 @@
-// The program: chooses the platform's MIDI services (Windows' own multimedia services
-// there, the system services elsewhere), runs the main window's start-up and the event
-// loop, and ends when the window's exit says so. On POSIX systems SIGTERM, SIGHUP (the
-// session ending) and SIGINT (Ctrl+C in a terminal) take the same exit as the close box,
-// so the device is closed and no note is left sounding; on Windows the session's end
-// closes the window, which takes that exit anyway.
+// The program: reads its command line (what prints or writes and ends runs without a
+// window), chooses the platform's MIDI services (Windows' own multimedia services there,
+// the system services elsewhere), runs the main window's start-up on the entries the
+// command line chose and the event loop, and ends when the window's exit says so. On POSIX systems SIGTERM,
+// SIGHUP (the session ending) and SIGINT (Ctrl+C in a terminal) take the same exit as the close box, so the
+// device is closed and no note is left sounding; on Windows the session's end closes the window, which takes
+// that exit anyway.
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -24,6 +25,9 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/display_check.h"
 #include "ui/first_paint.h"
 #include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
@@ -83,8 +87,10 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 }
 #endif
 
-int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services) {
+int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
+               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows) {
     QApplication app(argc, argv);
+    display.release();
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(zelbrin::VersionString));
     // Wayland matches the windows to the installed .desktop entry, and so to the icon, by this name.
@@ -102,18 +108,39 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services) {
     routeTerminationSignals(window);
     zelbrin::ui::ModalCloseFilter closeWhileModal(window);
     app.installNativeEventFilter(&closeWhileModal);
-    window.startUp();
+    window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;
     zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
     return QApplication::exec();
 }
 
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments += QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // First thing: the services look for the sound servers while the window is built.
+    namespace cli = zelbrin::cli;
+    const cli::ParseResult parsed = cli::parseCommandLine(argumentsOf(argc, argv));
+    if (!parsed.commandLine) return cli::reportUsageError(parsed.error);
+    const cli::CommandLine& line = *parsed.commandLine;
+    if (line.action == cli::Action::ListDevices) {
+        std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
+        const int status = cli::listDevices(*services);
+        services.reset();
+        return endProcess(status);
+    }
+    if (line.action != cli::Action::StartWindow) return cli::runCommand(line);
+
+    cli::DisplayCheck display(line.platform, line.display);
+    if (display.missing()) return cli::reportNoDisplay(*display.missing());
+    // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
-    const int status = runProgram(argc, argv, *services);
+    const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
+    const int status = rows ? runProgram(argc, argv, *services, display, *rows) : cli::ExitUsage;
     services.reset();
     return endProcess(status);
 }

@@ -16,6 +16,7 @@
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
 #include "ui/demo_menu.h"
+#include "ui/dialog_font.h"
 #include "ui/help_label.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
@@ -36,12 +37,7 @@ const QColor Background(128, 128, 128);
 const QColor LabelBackground(192, 192, 255);
 
 QFont windowFont() {
-    // The designed face; where it is missing, Qt's substitution picks a bold sans serif.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
+    return dialogFont(8.25, true);
 }
 
 void paintBackground(QWidget* widget, const QColor& colour) {
@@ -51,21 +47,20 @@ void paintBackground(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
-KeyEventData keyEventData(const QKeyEvent* event) {
-    KeyEventData data;
-#if defined(Q_OS_WIN)
-    // Windows gives the PC scan code itself (extended keys with 0x100 set); the key map
-    // reads X11 keycodes, which are the scan code plus 8.
-    data.scanCode = event->nativeScanCode() != 0 ? event->nativeScanCode() + 8 : 0;
-#else
+piano::KeyEventData keyEventData(const QKeyEvent* event) {
+    piano::KeyEventData data;
     data.scanCode = event->nativeScanCode();
-#endif
     data.keysym = event->nativeVirtualKey();
     const QString text = event->text();
     if (!text.isEmpty()) data.text = text.toUcs4().value(0);
     data.toolkitKey = event->key();
     data.keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+#if defined(Q_OS_WIN)
+    // Windows' natives are its scan code and virtual-key code.
+    return piano::windowsKeyEventData(data.scanCode, data.keysym, data.text, data.toolkitKey, data.keypad);
+#else
     return data;
+#endif
 }
 
 }  // namespace
@@ -180,10 +175,10 @@ void MainWindow::buildMenus() {
     connect(mnuexit_, &QAction::triggered, this, &MainWindow::onExitClick);
 }
 
-void MainWindow::startUp() {
+void MainWindow::startUp(StartRows rows) {
     initialize();
     if (exiting_) return;
-    load();
+    load(rows);
     if (exiting_) return;
     show();
     List1_->setFocus(Qt::OtherFocusReason);
@@ -202,7 +197,7 @@ void MainWindow::initialize() {
     ShowHelp();
 }
 
-void MainWindow::load() {
+void MainWindow::load(StartRows rows) {
     {
         // Filling raises no Click: the selections below do, once each.
         const QSignalBlocker blockDevices(List1_);
@@ -217,8 +212,8 @@ void MainWindow::load() {
     }
     port_.CloseMidiOut();
     port_.OpenMidiOut(0);
-    lst_sound_list_->selectRow(0);
-    if (ListDeviceControl::hasDevice(List1_->item(0))) List1_->selectRow(0);
+    lst_sound_list_->selectRow(rows.instrument);
+    if (ListDeviceControl::hasDevice(List1_->item(rows.device))) List1_->selectRow(rows.device);
 }
 
 void MainWindow::FillInstrumentList() {

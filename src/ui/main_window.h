@@ -15,9 +15,9 @@
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
 #include "midi/services/midi_services.h"
+#include "piano/key_code_map.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
-#include "ui/key_code_map.h"
 
 class QAction;
 class QKeyEvent;
@@ -32,6 +32,13 @@ class HelpLabel;
 class InstanceChannel;
 class PianoKey;
 
+// The entries start-up chooses, by their rows: entry 0 of each list unless the command
+// line named others.
+struct StartRows {
+    int device = 0;
+    int instrument = 0;
+};
+
 class MainWindow : public QMainWindow, public piano::KeyFocus, private piano::PressedKeys::Observer {
     Q_OBJECT
 public:
@@ -42,9 +49,10 @@ public:
     ~MainWindow() override;
 
     // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
-    // List1. Call once. An exit requested inside one of start-up's boxes ends start-up
-    // there: nothing more is opened or sent, and the window is not shown.
-    void startUp();
+    // List1. Load selects the instrument row, then the device row, each raising its
+    // list's Click. Call once. An exit requested inside one of start-up's boxes ends
+    // start-up there: nothing more is opened or sent, and the window is not shown.
+    void startUp(StartRows rows = {});
 
     // The default help text in lblHelp.
     void ShowHelp();
@@ -103,7 +111,7 @@ private:
     void buildWindow();
     void buildMenus();
     void initialize();
-    void load();
+    void load(StartRows rows);
     void FillInstrumentList();
     void onDeviceListClick();
     void onSoundListClick();
@@ -118,7 +126,7 @@ private:
     midi::MIDI_CMD cmd_;
     piano::PressedKeys pressed_;
     piano::Piano piano_;
-    KeyCodeTracker keyCodes_;
+    piano::KeyCodeTracker keyCodes_;
     QString instanceFolder_;
     std::unique_ptr<InstanceChannel> channel_;
 

@@ -1,56 +1,45 @@
 // Prints the MIDI messages a demo sends from its start to its end, one a line in
 // jack_midi_dump's notation ("b0 00 00", "c0 15", "90 41 7f"), for the end-to-end test
-// to compare with what the peer received.
-//   expected_midi <swanee|bird|banjo|polka>
+// to compare with what the peer received. With --timed each line starts with the
+// message's time in milliseconds from the demo's start (the sum of the sleeps before it),
+// and a last line "end <ms>" gives the sum of all sleeps. The random demo draws from
+// seed, as the program's export does with --seed.
+//   expected_midi [--timed] <swanee|bird|banjo|polka>
+//   expected_midi [--timed] random <seed>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "demo/demo_player.h"
+#include "demo/clock_random_source.h"
 #include "demo/demo_scores.h"
-#include "midi/services/recording_midi_services.h"
-#include "support/headless_demo.h"
-#include "support/test_doubles.h"
-
-namespace {
-
-using namespace zelbrin;
-
-struct NoSleep : demo::Sleeper {
-    void sleep(std::int32_t) override {}
-};
-
-}  // namespace
+#include "support/timed_demo_run.h"
 
 int main(int argc, char** argv) {
-    const demo::DemoDefinition* chosen = argc == 2 ? demo::findDemo(argv[1]) : nullptr;
-    if (chosen == nullptr || chosen->randomProgram) {
-        std::fprintf(stderr, "usage: expected_midi <swanee|bird|banjo|polka>\n");
+    using namespace zelbrin;
+    int next = 1;
+    const bool timed = argc > next && std::strcmp(argv[next], "--timed") == 0;
+    if (timed) ++next;
+    const demo::DemoDefinition* chosen = argc > next ? demo::findDemo(argv[next++]) : nullptr;
+    const bool seeded = chosen != nullptr && chosen->randomProgram;
+    if (chosen == nullptr || argc != next + (seeded ? 1 : 0)) {
+        std::fprintf(stderr,
+                     "usage: expected_midi [--timed] <swanee|bird|banjo|polka>\n"
+                     "       expected_midi [--timed] random <seed>\n");
         return 2;
     }
-    midi::RecordingMidiServices services;
-    services.addPort("peer");
-    testing::RecordingPresenter presenter;
-    midi::MIDI_OUT port(services, presenter);
-    port.OpenMidiOut(0);
-    midi::MIDI_CMD cmd(port);
-    piano::PressedKeys keys;
-    testing::CountingFocus focus;
-    piano::Piano piano(keys, focus, cmd);
-    testing::HeadlessDemoHost host;
-    NoSleep sleeper;
-    testing::NoPump pump;
-    testing::ZeroRandom random;
-    demo::DemoPlayer player(keys, piano, cmd, host, sleeper, pump, random);
-    services.clearCalls();
-    player.RunDemo(*chosen);
+    demo::ClockRandomSource random(seeded ? std::strtoull(argv[next], nullptr, 10) : 0);
+    const testing::TimedDemoRun run = testing::runDemoTimed(*chosen, random);
 
-    for (std::uint32_t word : services.messages()) {
-        const unsigned status = word & 0xFF, data1 = (word >> 8) & 0xFF, data2 = (word >> 16) & 0xFF;
+    for (const testing::TimedSend& send : run.sends) {
+        const unsigned status = send.word & 0xFF, data1 = (send.word >> 8) & 0xFF,
+                       data2 = (send.word >> 16) & 0xFF;
+        if (timed) std::printf("%lld ", static_cast<long long>(send.ms));
         // Program changes are two bytes long on the wire.
         if ((status & 0xF0) == 0xC0)
             std::printf("%02x %02x\n", status, data1);
         else
             std::printf("%02x %02x %02x\n", status, data1, data2);
     }
+    if (timed) std::printf("end %lld\n", static_cast<long long>(run.totalMs));
     return 0;
 }

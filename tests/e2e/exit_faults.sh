@@ -13,6 +13,10 @@
 #   close-box-in-a-box
 #                  the main window's close box while a message box waits (the JACK
 #                  server has shut down and a key was pressed)
+#   alt-x-stalled-demo
+#                  Alt+X while the Polka plays on a JACK server that has stalled
+#                  (SIGSTOP): the note-offs of the exit cannot reach the peer then, and
+#                  the notes left sounding are reported rather than failed
 set -euo pipefail
 APP=$1
 WORK=$2
@@ -119,11 +123,38 @@ case "$CASE" in
         RESULT="a message box was up; ended in $END_MS ms"
         [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
+    alt-x-stalled-demo)
+        open_demo_menu
+        xdotool key p
+        # Stopped at the Polka's first note (F4, 0x41), so that the key waits for the end
+        # of a short step: a demo takes keys between its notes, here after at most three
+        # eighths (562 ms at the Polka's tempo), and its exit then has a second.
+        for _ in $(seq 3000); do
+            grep -q '90 41 7f' "$WORK/dump.log" && break
+            sleep 0.01
+        done
+        grep -q '90 41 7f' "$WORK/dump.log" || fail "the Polka did not play"
+        kill -STOP "$E2E_JACKD_PID"
+        since=$(date +%s%N)
+        xdotool key alt+x
+        wait_for_end "$since"
+        kill -CONT "$E2E_JACKD_PID"
+        RESULT="ended $END_MS ms after Alt+X, the sounding note's end included, with status 0"
+        [ "$END_MS" -le 1562 ] || fail "the exit took $END_MS ms"
+        # The clients the program could not close are the server's to drop once it runs
+        # again, one client time-out after another.
+        LEFT_SOUNDING_EXPECTED="the server stalled before the exit's note-offs"
+        ;;
     *) fail "unknown case $CASE" ;;
 esac
 
 sleep 0.3
 left=$(notes_left_sounding)
+if [ -n "${LEFT_SOUNDING_EXPECTED:-}" ]; then
+    check_app_log
+    echo "PASS: $CASE: $RESULT; notes left sounding at the peer: ${left:-none} ($LEFT_SOUNDING_EXPECTED)"
+    exit 0
+fi
 [ -z "$left" ] || fail "notes left sounding at the peer: $left (received: $(received_messages | tr '\n' '|'))"
 check_app_log
 echo "PASS: $CASE: $RESULT; no note left sounding"

@@ -48,6 +48,8 @@ e2e_cleanup() {
     local others=() pid
     for pid in "${E2E_PIDS[@]}"; do [ "$pid" = "$E2E_JACKD_PID" ] || others+=("$pid"); done
     [ ${#others[@]} -gt 0 ] && stop_pids 50 "${others[@]}"
+    # A server a test stalled (SIGSTOP) takes no SIGTERM until it runs again.
+    [ -n "$E2E_JACKD_PID" ] && { kill -CONT "$E2E_JACKD_PID" 2>/dev/null || true; }
     [ -n "$E2E_JACKD_PID" ] && stop_pids 150 "$E2E_JACKD_PID"
     return 0
 }
@@ -351,10 +353,11 @@ choose_dump_device() {
         fail "the main window ($WINDOW) did not get the keyboard within 60 s of the click; X gives it to $(xdotool getwindowfocus -f 2>&1)"
 }
 
-# Starts the program $1 with its output, each Qt message tagged with its type, in
-# $WORK/app.log; sets APP_PID and WINDOW (the main window's id, once it shows).
+# Starts the program $1 with the arguments that follow and its output, each Qt message
+# tagged with its type, in $WORK/app.log; sets APP_PID and WINDOW (the main window's id,
+# once it shows).
 start_app() {
-    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$1" >"$WORK/app.log" 2>&1 &
+    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$@" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
     wait_for_main_window

@@ -16,215 +16,35 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "child_process.h"
-#include "demo/demo_seams.h"
 #include "fault_support.h"
+#include "jack_window_fixture.h"
 #include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/rtmidi_ports.h"
 #include "midi/services/system_midi_services.h"
 #include "support/posted_click.h"
-#include "support/test_doubles.h"
 #include "ui/choice_list.h"
-#include "ui/demo_menu.h"
 #include "ui/main_window.h"
 
 using namespace std::chrono_literals;
+using namespace zelbrin::testing;
 using zelbrin::midi::MidiResult;
 using zelbrin::midi::ServiceCall;
-using zelbrin::testing::ChildProcess;
-using zelbrin::testing::clickRow;
-using zelbrin::testing::DummyJackServer;
-using zelbrin::testing::keyOf;
-using zelbrin::testing::keysShownPressed;
-using zelbrin::testing::listOf;
-using zelbrin::testing::ObservedServices;
-using zelbrin::testing::waitFor;
 using zelbrin::ui::MainWindow;
 namespace result = zelbrin::midi::result;
-
-namespace {
-
-// The events a jack_midi_dump printed so far, each as its bytes: "90 35 7f".
-QStringList dumpedEvents(const ChildProcess& dump) {
-    // A line is "<time>: <bytes> <description>", e.g. "   0: 90 35 7f note on ...".
-    static const std::regex event(R"(^\s*\d+:((?:\s[0-9a-f]{2}\b)+))", std::regex::icase);
-    QStringList events;
-    std::istringstream text(dump.output());
-    std::string line;
-    std::smatch match;
-    while (std::getline(text, line)) {
-        if (std::regex_search(line, match, event)) events << QString::fromStdString(match[1].str().substr(1));
-    }
-    return events;
-}
-
-// Waits until dump has printed at least count events; returns them.
-QStringList awaitEvents(const ChildProcess& dump, qsizetype count) {
-    waitFor([&] { return dumpedEvents(dump).size() >= count; }, 10s);
-    return dumpedEvents(dump);
-}
-
-// Empty when got is expected, else where the two part: the first differing event and
-// its neighbours.
-QString eventsDiffer(const QStringList& got, const QStringList& expected) {
-    if (got == expected) return {};
-    qsizetype at = 0;
-    while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-    const qsizetype from = std::max<qsizetype>(0, at - 3);
-    return QStringLiteral("%1 events for %2 expected; from event %3 got [%4], expected [%5]")
-        .arg(got.size())
-        .arg(expected.size())
-        .arg(from)
-        .arg(got.mid(from, 8).join(QStringLiteral(", ")), expected.mid(from, 8).join(QStringLiteral(", ")));
-}
-
-// The server's overruns, for a failure message: a client late in a cycle loses that
-// cycle's MIDI, which is the loaded machine's doing, not ours.
-QString overruns(const DummyJackServer& server) {
-    std::istringstream log(server.log());
-    QStringList lines;
-    for (std::string line; std::getline(log, line);)
-        if (line.find("was not finished") != std::string::npos) lines << QString::fromStdString(line);
-    return QStringLiteral("; %1 overruns at the server: %2")
-        .arg(lines.size())
-        .arg(lines.join(QStringLiteral("; ")));
-}
-
-// A word as jack_midi_dump prints it: two bytes for a program change, else three.
-QString dumpText(std::uint32_t word) {
-    const std::string bytes = zelbrin::testing::wordText(word);
-    const QString text = QString::fromStdString(bytes).toLower();
-    return (word & 0xF0) == 0xC0 ? text.left(5) : text;
-}
-
-// jack_midi_dump's port shows a moment before its client is active, and until then
-// JACK refuses connections to it. Waits until a probe of our own can connect.
-bool takesConnections(const std::string& port) {
-    zelbrin::midi::RtMidiPorts probe("Zelbrin probe", false, true);
-    return waitFor(
-        [&] {
-            return probe.port({zelbrin::midi::PortSystem::Jack, port})->open() == result::NoError;
-        },
-        10s);
-}
-
-// The ports Zelbrin's own clients hold at the server ("Zelbrin:out", "Zelbrin-01:out"),
-// each with what it is connected to: "Zelbrin:out -> peer-a:input".
-QStringList zelbrinPorts() {
-    jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
-    if (client == nullptr) return {QStringLiteral("(no server)")};
-    QStringList ports;
-    if (const char** names = jack_get_ports(client, "^Zelbrin(-[0-9]+)?:", nullptr, 0)) {
-        for (const char** name = names; *name != nullptr; ++name) {
-            QString entry = QString::fromUtf8(*name);
-            if (const char** peers =
-                    jack_port_get_all_connections(client, jack_port_by_name(client, *name))) {
-                for (const char** peer = peers; *peer != nullptr; ++peer)
-                    entry += " -> " + QString::fromUtf8(*peer);
-                jack_free(static_cast<void*>(peers));
-            }
-            ports << entry;
-        }
-        jack_free(static_cast<void*>(names));
-    }
-    jack_client_close(client);
-    return ports;
-}
-
-// The demo's sleep, one JACK period long (not the score's lengths), so that the demo
-// runs in moments yet spreads its messages over the server's cycles as a real one
-// does. onSleep(n) runs at the n-th sleep, before it; it may cut that sleep to 0.
-class PacedSleeper : public zelbrin::demo::Sleeper {
-public:
-    void sleep(std::int32_t) override {
-        ++count;
-        skipThisSleep = false;
-        if (onSleep) onSleep(count);
-        if (!skipThisSleep) std::this_thread::sleep_for(5ms);
-    }
-    std::function<void(int)> onSleep;
-    bool skipThisSleep = false;
-    int count = 0;
-};
-
-using zelbrin::testing::postClick;
-
-zelbrin::midi::SystemServicesOptions jackOnly() {
-    zelbrin::midi::SystemServicesOptions options;
-    options.synth.offline = true;  // no sound server here; the synthesizer itself still runs
-    options.useAlsa = false;
-    return options;
-}
-
-QStringList texts(const std::vector<std::string>& boxes) {
-    QStringList out;
-    for (const std::string& box : boxes) out << QString::fromStdString(box);
-    return out;
-}
-
-}  // namespace
 
 // Every server here is synchronous: on a loaded machine a client is late now and then,
 // and an asynchronous server would then drop that cycle's MIDI at the peer, which is no
 // fault of the program's.
-class JackFaultsTest : public QObject {
+class JackFaultsTest : public QObject, private JackWindowFixture {
     Q_OBJECT
 
-private:
-    // The window on services, started up; the calls and boxes of start-up are kept.
-    void start(zelbrin::midi::MidiServices& services) {
-        observed = std::make_unique<ObservedServices>(services);
-        window = std::make_unique<MainWindow>(*observed, presenter);
-        window->demoMenu().useSleeper(&sleeper);
-        window->startUp();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    int deviceRow(const std::string& name) const {
-        return zelbrin::testing::rowOf(listOf(*window, "List1"), QString::fromStdString(name));
-    }
-    void chooseDevice(const std::string& name) {
-        const int row = deviceRow(name);
-        QVERIFY2(row >= 0, name.c_str());
-        clickRow(listOf(*window, "List1"), row);
-    }
-    void playKeyZero() {
-        window->focusFirstKey();
-        QTest::keyClick(keyOf(*window, 0), Qt::Key_Q);
-    }
-    // The words handed to the services since the last clearCalls, as jack_midi_dump
-    // prints them, whatever the services answered.
-    QStringList sentWords() const {
-        QStringList out;
-        for (const auto& call : observed->calls())
-            if (call.call == ServiceCall::ShortMsg) out << dumpText(call.message);
-        return out;
-    }
-    void exitNormally() {
-        QSignalSpy ended(window.get(), &MainWindow::ended);
-        const std::size_t boxes = presenter.boxes.size();
-        window->mnuexit()->trigger();
-        QCOMPARE(ended.count(), 1);
-        QCOMPARE(presenter.boxes.size(), boxes);
-        QVERIFY(observed->openHandles().empty());
-    }
-
-    zelbrin::testing::RecordingPresenter presenter;
-    PacedSleeper sleeper;
-    std::unique_ptr<ObservedServices> observed;
-    std::unique_ptr<MainWindow> window;
-
 private slots:
-    void cleanup() {
-        window.reset();
-        observed.reset();
-        presenter.boxes.clear();
-        sleeper = PacedSleeper();
-    }
+    void cleanup() { resetWindow(); }
 
     // Faults guarded: a demo that hangs or crashes when the server of its port dies under
     // it, or that floods the user with a box for each of its later sends (the close box
@@ -528,6 +348,7 @@ private slots:
             }
         }
         const auto switching = std::chrono::steady_clock::now() - started;
+        QVERIFY2(observed->failures().empty(), qPrintable(failedCalls(*observed)));
         QCOMPARE(keysShownPressed(*window), 3);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});
         QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-a:input"});

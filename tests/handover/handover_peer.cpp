@@ -9,11 +9,20 @@
 //                                          copy's socket; prints "sent" once the copy has
 //                                          dropped the connection (it has judged the text),
 //                                          "kept" if it has not within 10 s, or "refused"
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
+#include <iostream>
+#include <string>
+#include <thread>
+#else
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#endif
 
 #include <QApplication>
 #include <QLocalSocket>
-#include <QSocketNotifier>
 #include <cstdio>
 
 #include "midi/services/recording_midi_services.h"
@@ -54,6 +63,21 @@ int send(const QString& folder, QString text) {
 }
 
 // Answers "ping" lines on stdin while the event loop runs; stops at the end of stdin.
+#if defined(Q_OS_WIN)
+// Windows cannot watch a pipe from the event loop: a thread reads it and the event loop
+// answers, so a copy whose loop is stuck still gives no answer.
+void answerPings(QObject* parent) {
+    std::thread([parent] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line == "ping")
+                QMetaObject::invokeMethod(
+                    parent, [] { say("pong"); }, Qt::QueuedConnection);
+        }
+    }).detach();
+}
+#else
 void answerPings(QObject* parent) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier] {
@@ -72,6 +96,7 @@ void answerPings(QObject* parent) {
         }
     });
 }
+#endif
 
 }  // namespace
 

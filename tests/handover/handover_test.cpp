@@ -4,6 +4,11 @@
 // do not get in the way; twenty copies started at once end with one. Every wait is for
 // something a copy prints or its socket does, and a failed wait says what it waited for
 // and what the copy had printed.
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -13,6 +18,7 @@
 #include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,16 +52,32 @@ constexpr int Timeout = 30000;
 constexpr int ClientTimeoutMs = 2000;
 const QString Box = QStringLiteral("box: Closing Previous Instance");
 
+// Run in a peer's process before its program starts (POSIX only).
+using ChildSetup = std::function<void()>;
+
+#if defined(Q_OS_WIN)
+// Windows starts a process with nothing of the parent's run in it first.
+void setChildSetup(QProcess&, const ChildSetup&) {}
+#define SKIP_ON_WINDOWS(reason) QSKIP(reason)
+#else
+void setChildSetup(QProcess& process, const ChildSetup& setup) {
+    if (setup) process.setChildProcessModifier(setup);
+}
+#define SKIP_ON_WINDOWS(reason) \
+    do {                        \
+    } while (false)
+#endif
+
 // One peer process, its stdout read line by line.
 class Peer {
 public:
-    explicit Peer(const QStringList& args, std::function<void()> childSetup = {},
+    explicit Peer(const QStringList& args, const ChildSetup& childSetup = {},
                   const QString& program = PeerProgram)
         : args_(args) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The program's own folder: a copy run as another user may not enter this one's.
         process_.setWorkingDirectory(QFileInfo(program).absolutePath());
-        if (childSetup) process_.setChildProcessModifier(childSetup);
+        setChildSetup(process_, childSetup);
         process_.start(program, args);
         pid_ = process_.processId();
     }
@@ -174,39 +196,6 @@ bool acceptsConnections(const QString& path) {
     return connected;
 }
 
-bool isSocket(const QString& path) {
-    struct stat seen {};
-    return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 && S_ISSOCK(seen.st_mode);
-}
-
-// A socket file at path that nobody listens on, as a killed copy leaves one.
-bool makeDeadSocket(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
-    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-// path itself (not a link's target) last changed an hour ago: left by an earlier session.
-bool ageByAnHour(const QString& path) {
-    timespec times[2]{};
-    times[0].tv_sec = std::time(nullptr) - 3600;
-    times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-std::optional<ino_t> inodeOf(const QString& path) {
-    struct stat seen {};
-    if (::lstat(QFile::encodeName(path).constData(), &seen) != 0) return std::nullopt;
-    return seen.st_ino;
-}
-
 // The pid in the lock at path, 0 if none can be read.
 qint64 lockHolder(const QString& path) {
     QLockFile probe(path);
@@ -214,16 +203,6 @@ qint64 lockHolder(const QString& path) {
     QString host;
     QString application;
     return probe.getLockInfo(&pid, &host, &application) ? pid : 0;
-}
-
-// The first folder on the way to path that other users may not enter; empty if none.
-QString closedToOthers(const QString& path) {
-    for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
-        struct stat seen {};
-        if (::stat(QFile::encodeName(folder).constData(), &seen) != 0 || !(seen.st_mode & S_IXOTH))
-            return folder;
-        if (QDir(folder).isRoot()) return {};
-    }
 }
 
 // Lock content as QLockFile writes it: pid, program, host name, machine id.
@@ -264,9 +243,202 @@ QString plant(Leftover kind, const QString& path) {
     return QStringLiteral("no such leftover");
 }
 
-QString send(const QString& folder, const QString& text, std::function<void()> childSetup = {},
+// What differs between the platforms, kept here.
+#if defined(Q_OS_WIN)
+// The program keeps its channel in the user's profile folder, which no variable moves.
+QString programFolder(QProcessEnvironment&, const QString&) {
+    return QDir::homePath();
+}
+
+// The channel is a named pipe, which ends with the process that made it: a killed copy
+// leaves only its lock file.
+QStringList leftByAKilledCopy() {
+    return {QStringLiteral("zelbrin.lock")};
+}
+
+// No file stands for a named pipe: the cases that want one are skipped.
+bool makeDeadSocket(const QString&) {
+    return false;
+}
+
+// path itself last changed an hour ago: left by an earlier session. Backup semantics open
+// a folder too.
+bool ageByAnHour(const QString& path) {
+    const HANDLE file =
+        CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                    FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 3600ULL * 10'000'000ULL;  // in 100 ns
+    const FILETIME then{time.LowPart, time.HighPart};
+    const bool set = SetFileTime(file, nullptr, &then, &then);
+    CloseHandle(file);
+    return set;
+}
+
+// A copy on its way to its lock holds the file open already: a lock file nobody holds is
+// taken over at once, however young.
+constexpr bool YoungEmptyLockWaits = false;
+
+// Writes leftover into the running copy's lock at path (inPlace) or puts it in the lock's
+// place: an error text, empty when done.
+QString tamperWithLock(const QString& path, Leftover leftover, bool inPlace) {
+    if (!inPlace && !QFile::remove(path)) return QStringLiteral("cannot remove the lock file");
+    return plant(leftover, path);
+}
+// Windows lets nobody write into or remove a lock file that its copy holds open.
+constexpr bool RunningCopysLockCanBeChanged = false;
+
+// A live process's lock is a lock file it holds open: this process holds one naming
+// itself, as a copy does, until end().
+class LiveLock {
+public:
+    QString take(const QString& path) {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::WriteOnly)) return file_.errorString();
+        const QByteArray content =
+            lockContent(pid(), QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8(),
+                        QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId());
+        if (file_.write(content) != content.size() || !file_.flush()) return file_.errorString();
+        return {};
+    }
+    qint64 pid() const { return QCoreApplication::applicationPid(); }
+    bool end() {
+        file_.close();
+        return true;
+    }
+
+private:
+    QFile file_;
+};
+
+// A process has no file limit on Windows: the flood is only large, and the server never
+// stops for it.
+constexpr bool FloodStopsTheServer = false;
+ChildSetup fewFiles() {
+    return {};
+}
+bool serverStopped(const QString&) {
+    return false;
+}
+#else
+// The program's channel lives in the runtime folder.
+QString programFolder(QProcessEnvironment& environment, const QString& folder) {
+    environment.insert("XDG_RUNTIME_DIR", folder);
+    return folder;
+}
+
+QStringList leftByAKilledCopy() {
+    return {QStringLiteral("zelbrin.lock"), QStringLiteral("zelbrin.socket")};
+}
+
+bool isSocket(const QString& path) {
+    struct stat seen {};
+    return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 && S_ISSOCK(seen.st_mode);
+}
+
+// A socket file at path that nobody listens on, as a killed copy leaves one.
+bool makeDeadSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// path itself (not a link's target) last changed an hour ago: left by an earlier session.
+bool ageByAnHour(const QString& path) {
+    timespec times[2]{};
+    times[0].tv_sec = std::time(nullptr) - 3600;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<ino_t> inodeOf(const QString& path) {
+    struct stat seen {};
+    if (::lstat(QFile::encodeName(path).constData(), &seen) != 0) return std::nullopt;
+    return seen.st_ino;
+}
+
+constexpr bool YoungEmptyLockWaits = true;
+
+QString tamperWithLock(const QString& path, Leftover leftover, bool inPlace) {
+    const std::optional<ino_t> inode = inodeOf(path);
+    if (!inode) return QStringLiteral("no lock file");
+    if (!inPlace && !QFile::remove(path)) return QStringLiteral("cannot remove the lock file");
+    const QString planted = plant(leftover, path);
+    if (!planted.isEmpty()) return planted;
+    // Written into: still the file the running copy locked.
+    if ((inodeOf(path) == inode) != inPlace)
+        return inPlace ? QStringLiteral("a new file") : QStringLiteral("the same file");
+    return {};
+}
+constexpr bool RunningCopysLockCanBeChanged = true;
+
+// A lock of this machine's naming a live process that is no copy and holds nothing: a
+// sleep, whose end makes the lock stale.
+class LiveLock {
+public:
+    ~LiveLock() {
+        if (sleeper_.state() != QProcess::NotRunning) end();
+    }
+    QString take(const QString& path) {
+        sleeper_.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        if (!sleeper_.waitForStarted(Timeout)) return QStringLiteral("sleep did not start");
+        // QLockFile checks the name too: the one the system has for the process.
+        const QString name =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid())).symLinkTarget()).fileName();
+        if (name.isEmpty()) return QStringLiteral("no name for the sleep");
+        return write(path, lockContent(pid(), name.toUtf8(), QSysInfo::machineHostName().toUtf8(),
+                                       QSysInfo::machineUniqueId()));
+    }
+    qint64 pid() const { return sleeper_.processId(); }
+    bool end() {
+        sleeper_.kill();
+        return sleeper_.waitForFinished(Timeout);
+    }
+
+private:
+    QProcess sleeper_;
+};
+
+constexpr bool FloodStopsTheServer = true;
+ChildSetup fewFiles() {
+    return [] {
+        const rlimit limit{64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+    };
+}
+// Out of files, the copy's server stops and takes its socket file away.
+bool serverStopped(const QString& folder) {
+    return !isSocket(socketIn(folder));
+}
+
+// The first folder on the way to path that other users may not enter; empty if none.
+QString closedToOthers(const QString& path) {
+    for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        struct stat seen {};
+        if (::stat(QFile::encodeName(folder).constData(), &seen) != 0 || !(seen.st_mode & S_IXOTH))
+            return folder;
+        if (QDir(folder).isRoot()) return {};
+    }
+}
+
+#endif
+
+QString send(const QString& folder, const QString& text, const ChildSetup& childSetup = {},
              const QString& program = PeerProgram) {
-    Peer client({QStringLiteral("--send"), folder, text}, std::move(childSetup), program);
+    Peer client({QStringLiteral("--send"), folder, text}, childSetup, program);
     if (!client.finishes()) return QStringLiteral("hung");
     return client.lines().value(0);
 }
@@ -318,7 +490,7 @@ private slots:
         VERIFY_LINE(second, "exit closed=1");
     }
 
-    // The program itself as the running copy, its channel in the runtime folder: a newer
+    // The program itself as the running copy, its channel in its own folder: a newer
     // copy's request closes it whatever its start-up shows (on a machine without audio,
     // the synthesizer's error box, whose own event loop takes the request), and it ends
     // with status 0 without hanging in its exit. The newer copy then runs on.
@@ -326,21 +498,20 @@ private slots:
         if (RealProgram.isEmpty()) QSKIP("the program is not built here");
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder());
+        const QString channel = programFolder(environment, folder());
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(RealProgram, {});
-        const bool listens = eventually([&] {
-            return program.state() != QProcess::NotRunning && acceptsConnections(socketIn(folder()));
-        });
+        const bool listens = eventually(
+            [&] { return program.state() != QProcess::NotRunning && acceptsConnections(socketIn(channel)); });
         QVERIFY2(listens,
                  qPrintable(QStringLiteral("the program never listened on %1 (it is %2; lock holder %3)")
-                                .arg(socketIn(folder()),
+                                .arg(socketIn(channel),
                                      program.state() == QProcess::NotRunning ? "ended" : "running")
-                                .arg(lockHolder(lockIn(folder())))));
-        QCOMPARE(lockHolder(lockIn(folder())), program.processId());
+                                .arg(lockHolder(lockIn(channel)))));
+        QCOMPARE(lockHolder(lockIn(channel)), program.processId());
 
-        Peer newer({folder()});
+        Peer newer({channel});
         VERIFY_LINE(newer, Box);
         const bool ended = program.waitForFinished(Timeout);
         if (!ended) {
@@ -360,8 +531,8 @@ private slots:
             VERIFY_LINE(first, "listening");
             first.killHard();
         }
-        QVERIFY(QFile::exists(lockIn(folder())));
-        QVERIFY(QFile::exists(socketIn(folder())));
+        for (const QString& file : leftByAKilledCopy())
+            QVERIFY2(QFile::exists(folder() + "/" + file), qPrintable(file));
         Peer second({folder()});
         VERIFY_LINE(second, "listening");
         VERIFY_NO_BOX(second);
@@ -376,7 +547,7 @@ private slots:
         QTest::addColumn<bool>("deadSocket");
         QTest::addColumn<bool>("boxFirst");
         QTest::newRow("empty") << Leftover::Empty << true << false << false;
-        QTest::newRow("empty, just made") << Leftover::Empty << false << false << true;
+        QTest::newRow("empty, just made") << Leftover::Empty << false << false << YoungEmptyLockWaits;
         QTest::newRow("garbage") << Leftover::Garbage << false << false << false;
         QTest::newRow("garbage, a dead socket beside it") << Leftover::Garbage << false << true << false;
         QTest::newRow("another host's") << Leftover::OtherHost << false << false << false;
@@ -390,6 +561,8 @@ private slots:
         QFETCH(bool, aged);
         QFETCH(bool, deadSocket);
         QFETCH(bool, boxFirst);
+        if (deadSocket) SKIP_ON_WINDOWS("a named pipe leaves no file behind");
+        if (leftover == Leftover::DanglingLink) SKIP_ON_WINDOWS("a symbolic link takes a privilege there");
         QCOMPARE(plant(leftover, lockIn(folder())), QString());
         if (aged) QVERIFY(ageByAnHour(lockIn(folder())));
         if (deadSocket) QVERIFY(makeDeadSocket(socketIn(folder())));
@@ -426,7 +599,8 @@ private slots:
 
     // A running copy's lock is never taken over, whatever is written into it or put in
     // its place, even while its socket is gone: the newer copy shows the box and asks,
-    // and takes the channel only after the running copy has run its exit.
+    // and takes the channel only after the running copy has run its exit. (Where the
+    // system refuses the change, it is asked for all the same.)
     void lockOfARunningCopyIsNeverTakenOver_data() {
         QTest::addColumn<Leftover>("leftover");
         QTest::addColumn<bool>("inPlace");
@@ -444,15 +618,16 @@ private slots:
         QFETCH(Leftover, leftover);
         QFETCH(bool, inPlace);
         QFETCH(bool, removeSocket);
+        if (removeSocket) SKIP_ON_WINDOWS("a named pipe is no file anyone can remove");
         Peer first({folder()});
         VERIFY_LINE(first, "listening");
         const QString lock = lockIn(folder());
-        const std::optional<ino_t> inode = inodeOf(lock);
-        QVERIFY(inode);
-        if (!inPlace) QVERIFY(QFile::remove(lock));
-        QCOMPARE(plant(leftover, lock), QString());
-        // Written into: still the file the running copy locked.
-        QCOMPARE(inodeOf(lock) == inode, inPlace);
+        const QString failure = tamperWithLock(lock, leftover, inPlace);
+        if (RunningCopysLockCanBeChanged) {
+            QCOMPARE(failure, QString());
+        } else {
+            QVERIFY2(!failure.isEmpty(), "the system let the running copy's lock file be changed");
+        }
         if (removeSocket) QVERIFY(QFile::remove(socketIn(folder())));
 
         Peer newer({folder()});
@@ -466,28 +641,19 @@ private slots:
 
     // A lock of this machine's naming a live process is kept while the process lives, though
     // nobody answers on the socket (as while the running copy runs its exit); once the
-    // process is gone the lock is stale and the waiting copy takes it.
+    // process is gone the lock is stale and the waiting copy takes it. On Windows the live
+    // process holds its lock file open, and the lock is nobody's once it lets go.
     void lockNamingALiveProcessIsKeptWhileItLives() {
-        QProcess sleeper;
-        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-        QVERIFY(sleeper.waitForStarted(Timeout));
-        // QLockFile checks the name too: the one the system has for the process.
-        const QString name =
-            QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(sleeper.processId())).symLinkTarget())
-                .fileName();
-        QVERIFY(!name.isEmpty());
+        LiveLock live;
         const QString lock = lockIn(folder());
-        QCOMPARE(write(lock, lockContent(sleeper.processId(), name.toUtf8(),
-                                         QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId())),
-                 QString());
+        QCOMPARE(live.take(lock), QString());
 
         Peer newer({folder()});
         VERIFY_LINE(newer, Box);
         VERIFY_LINE(newer, "started");
-        QCOMPARE(lockHolder(lock), sleeper.processId());
+        QCOMPARE(lockHolder(lock), live.pid());
         QVERIFY(!newer.lines().contains("listening"));
-        sleeper.kill();
-        QVERIFY(sleeper.waitForFinished(Timeout));
+        QVERIFY(live.end());
         VERIFY_LINE(newer, "listening");
         QCOMPARE(lockHolder(lock), newer.pid());
     }
@@ -507,6 +673,11 @@ private slots:
     void runningCopyListensAgainWhenItsSocketIsTakenAway() {
         QFETCH(QString, replacement);
         QFETCH(bool, waitForListening);
+#if defined(Q_OS_WIN)
+        Q_UNUSED(replacement);
+        Q_UNUSED(waitForListening);
+        QSKIP("a named pipe is no file anyone can remove or replace");
+#else
         Peer first({folder()});
         VERIFY_LINE(first, "listening");
         const QString socket = socketIn(folder());
@@ -525,6 +696,7 @@ private slots:
         VERIFY_ENDS_CLEANLY(first);
         VERIFY_LINE(newer, "listening");
         VERIFY_PONG(newer);
+#endif
     }
 
     void copiesStartedTogetherEndWithOneRunning() {
@@ -628,11 +800,7 @@ private slots:
     // A flood of clients beyond the running copy's file limit: accepting fails, and the
     // server must not stay deaf after the flood, or no newer copy could ever close it.
     void floodBeyondTheFileLimitLeavesTheCopyListening() {
-        auto fewFiles = [] {
-            const rlimit limit{64, 64};
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
-        };
-        Peer first({folder()}, fewFiles);
+        Peer first({folder()}, fewFiles());
         VERIFY_LINE(first, "listening");
         {
             // A busy machine refuses some connections while the copy's backlog is full;
@@ -646,11 +814,14 @@ private slots:
                 auto socket = std::make_unique<QLocalSocket>();
                 socket->connectToServer(socketIn(folder()));
                 if (socket->waitForConnected(200)) flood.push_back(std::move(socket));
-                stopped = stopped || !isSocket(socketIn(folder()));
+                stopped = stopped || serverStopped(folder());
             }
             QVERIFY2(flood.size() > 64, "the flood did not reach the limit");
-            stopped = stopped || eventually([&] { return !isSocket(socketIn(folder())); });
-            QVERIFY2(stopped, qPrintable("the flood never stopped the copy's server: " + first.describe()));
+            if (FloodStopsTheServer) {
+                stopped = stopped || eventually([&] { return serverStopped(folder()); });
+                QVERIFY2(stopped,
+                         qPrintable("the flood never stopped the copy's server: " + first.describe()));
+            }
         }
         VERIFY_PONG(first);
         QDeadlineTimer deadline(Timeout);
@@ -720,6 +891,9 @@ private slots:
     // enter, as the build's own folder may be closed to others; the peer needs nothing
     // else of the build (the project's libraries are linked in statically).
     void closeRequestFromAnotherUserIsRefused() {
+#if defined(Q_OS_WIN)
+        QSKIP("one Wine prefix is one user; the pipe's access list is the system's to enforce");
+#else
         if (geteuid() != 0) QSKIP("needs root to act as two users");
         const passwd* nobody = getpwnam("nobody");
         if (!nobody) QSKIP("no user nobody");
@@ -752,6 +926,7 @@ private slots:
         QVERIFY2(first.running() && !first.lines().contains("exit closed=1"), qPrintable(first.describe()));
         QCOMPARE(send(folder(), "zelbrin close 1\\n", asNobody, program), QStringLiteral("sent"));
         VERIFY_LINE(first, "exit closed=1");
+#endif
     }
 };
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# check_install.sh CMAKE BUILD_DIR APP_ID TITLE VERSION [ENGINE_DIR]
+# check_install.sh CMAKE BUILD_DIR APP_ID TITLE VERSION README [ENGINE_DIR]
 # Installs BUILD_DIR into a fresh temporary prefix, then checks that the program, its .desktop
 # entry, its icons and its AppStream metainfo are where desktops look for them, that they name
-# each other correctly and that Debian's validators accept them; and, when the program plays
-# through the built-in synthesizer, that the synthesizer's engine library lies in ENGINE_DIR
-# (relative to the prefix, where the program looks for it) with every library it needs found.
+# each other correctly and that Debian's validators accept them; that the manual page is
+# where man looks, reads without warnings, and that it and README describe every option the
+# installed program's --help lists; and, when the program plays through the built-in
+# synthesizer, that the synthesizer's engine library lies in ENGINE_DIR (relative to the
+# prefix, where the program looks for it) with every library it needs found.
 set -euo pipefail
-cmake_command=$1 build_dir=$2 app_id=$3 title=$4 version=$5 engine_dir=${6:-}
+cmake_command=$1 build_dir=$2 app_id=$3 title=$4 version=$5 readme=$6 engine_dir=${7:-}
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/zelbrin-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -65,6 +67,32 @@ if [ -f "$metainfo" ]; then
     appstreamcli validate-tree --no-net --strict "$prefix" || fail "appstreamcli validate-tree rejects $prefix"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not list release $version"
     grep -q "<name>$title</name>" "$metainfo" || fail "the metainfo's name is not $title"
+fi
+
+manual=$prefix/share/man/man1/zelbrin.1
+if [ ! -f "$manual" ]; then
+    fail "no manual page at $manual"
+elif [ -x "$binary" ]; then
+    warnings=$(groff -man -ww -z "$manual" 2>&1) || fail "groff cannot read $manual"
+    [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+    [ "$(lexgrog "$manual" 2>&1)" = "$manual: \"zelbrin - a 32-key virtual MIDI piano\"" ] ||
+        fail "man's index reads the manual page's name as: $(lexgrog "$manual" 2>&1)"
+    grep -q "^\.TH ZELBRIN 1 .*\"$title $version\"" "$manual" || fail "the manual page does not name version $version"
+    # The installed program prints its options without a display.
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --help) || fail "the installed program's --help failed"
+    [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --version)" = "$title $version" ] ||
+        fail "--version does not print '$title $version'"
+    # The manual page's lines, indentation dropped: each option heads an entry of its own.
+    rendered=$(MANWIDTH=200 man -l "$manual" 2>/dev/null | col -b | sed 's/^ *//')
+    # Markdown tables write a | inside a cell as \|.
+    readme_text=$(sed 's/\\|/|/g' "$readme")
+    options=$(grep -oE '^ +(-[a-z], )?--[a-z-]+( [A-Z|]+)*' <<<"$help" | sed 's/^ *//')
+    [ "$(wc -l <<<"$options")" -ge 8 ] || fail "--help lists only: $options"
+    while IFS= read -r option; do
+        long=$(grep -oE -- '--[a-z-]+.*' <<<"$option")
+        grep -qxF -- "$option" <<<"$rendered" || fail "the manual page does not describe '$option'"
+        grep -qF -- "$long" <<<"$readme_text" || fail "README does not describe '$long'"
+    done <<<"$options"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -57,7 +57,10 @@ private:
 };
 
 // A physical key of a US keyboard as X11 reports it: keycode, the keysym and text
-// without and with Shift, and the computer-key code the piano's table knows it by.
+// without and with Shift, and the computer-key code the piano's table knows it by. The
+// table is written in Windows' virtual-key codes, so on Windows the code is the key's
+// virtual-key code too, but with Shift on the number pad (shiftedVirtualKey); there the
+// scan code is X11's keycode less 8.
 struct PhysicalKey {
     const char* name;
     quint32 keycode;
@@ -66,6 +69,7 @@ struct PhysicalKey {
     QString plainText, shiftedText;
     std::int16_t code;
     bool keypad = false;
+    quint32 shiftedVirtualKey = 0;
 };
 
 enum class Special { None, Shift, Ctrl, Tab };
@@ -109,7 +113,7 @@ std::vector<PhysicalKey> otherKeys() {
                                      printable("Y", 29, 'y', 'Y', 89), printable("1", 10, '1', '!', 49),
                                      printable("5", 14, '5', '%', 53), printable("6", 15, '6', '^', 54),
                                      printable("7", 16, '7', '&', 55), printable("Space", 65, ' ', ' ', 32)};
-    keys.push_back({"keypad 1", 87, 0xFFB1, 0xFF9C, Qt::Key_1, Qt::Key_End, "1", "", 97, true});
+    keys.push_back({"keypad 1", 87, 0xFFB1, 0xFF9C, Qt::Key_1, Qt::Key_End, "1", "", 97, true, 0x23});
     keys.push_back({"Shift", 50, 0xFFE1, 0xFFE1, Qt::Key_Shift, Qt::Key_Shift, "", "", 16});
     keys.push_back({"Ctrl", 37, 0xFFE3, 0xFFE3, Qt::Key_Control, Qt::Key_Control, "", "", 17});
     keys.push_back({"Tab", 23, 0xFF09, 0xFE20, Qt::Key_Tab, Qt::Key_Backtab, "\t", "\t", 9});
@@ -252,8 +256,15 @@ private:
                    : c == u'['            ? QString(QChar(char16_t(0x1B)))
                                           : QString();
         }
+#if defined(Q_OS_WIN)
+        const quint32 virtualKey =
+            shiftHeld_ && k.shiftedVirtualKey ? k.shiftedVirtualKey : static_cast<quint32>(k.code);
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, k.keycode - 8, virtualKey,
+                        0, text, autoRepeat);
+#else
         QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, k.keycode,
                         shiftHeld_ ? k.shiftedSym : k.plainSym, 0, text, autoRepeat);
+#endif
         QSpontaneKeyEvent::setSpontaneous(&event);
         if (!(press &&
               qt_sendShortcutOverrideEvent(target, event.timestamp(), qtKey, mods, text, autoRepeat)))
@@ -384,7 +395,7 @@ private slots:
         const PhysicalKey* repeating = nullptr;  // X11 repeats the key pressed last
         bool repeatPressDue = false;
         Qt::MouseButton button = Qt::NoButton;  // the button held, if any
-        int mouseKey = -1;  // the key the held button went down on
+        int mouseKey = -1;                      // the key the held button went down on
         QPoint pointer;
         constexpr Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
         constexpr const char* ButtonNames[] = {"left", "right", "middle"};

@@ -1,6 +1,7 @@
 // Child processes for the system tests: a program started with its output in a file,
 // stopped by its own pid (never by name), and a JACK dummy server under a name of its
-// own that is always stopped, with its leftovers, when the fixture goes.
+// own that is always stopped, with its leftovers, when the fixture goes. A program that
+// includes this runs in a /dev/shm of its own where it can (own_shm.h).
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "midi/services/jack_monitor.h"
+#include "own_shm.h"
 
 namespace zelbrin::testing {
 

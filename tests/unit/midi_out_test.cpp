@@ -1,11 +1,11 @@
 #include "midi/midi_out.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"

@@ -35,10 +35,13 @@ QString bytes(std::uint32_t word) {
                              (word >> 24) & 0xFF);
 }
 
-// X11's view of a key: keycode and keysym (with modifiers applied) and the typed text.
-struct X11Key {
+// A key as the window system reports it: X11's keycode and keysym (with modifiers
+// applied), Windows' virtual-key code, and the typed text. Windows' scan code is X11's
+// keycode less 8.
+struct NativeKey {
     quint32 keycode;
     quint32 keysym;
+    quint32 virtualKey;
     int qtKey;
     QString text;
 };
@@ -100,13 +103,20 @@ private:
         return out;
     }
 
-    void sendKey(QWidget* target, QEvent::Type type, const X11Key& k, bool autoRepeat = false,
+    // The event this platform's window system would give for the key.
+    void sendKey(QWidget* target, QEvent::Type type, const NativeKey& k, bool autoRepeat = false,
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+#if defined(Q_OS_WIN)
+        QKeyEvent event(type, k.qtKey, modifiers, k.keycode - 8, k.virtualKey, 0, k.text, autoRepeat);
+#else
         QKeyEvent event(type, k.qtKey, modifiers, k.keycode, k.keysym, 0, k.text, autoRepeat);
+#endif
         QApplication::sendEvent(target, &event);
     }
 
-    QPoint inWindow(QWidget* w, QPoint p) { return w->mapTo(window.get(), p); }
+    QPoint inWindow(QWidget* w, QPoint p) {
+        return w->mapTo(window.get(), p);
+    }
 
     QPoint centreOfRow(QListWidget* l, int row) {
         l->scrollToItem(l->item(row));
@@ -148,6 +158,37 @@ private slots:
         QCOMPARE(help.section(QLatin1Char('\n'), 1, 1), QStringLiteral("2. Select Instrument"));
         QCOMPARE(help.section(QLatin1Char('\n'), 2, 2), QStringLiteral("3. Play notes with Mouse or with"));
         QCOMPARE(help.section(QLatin1Char('\n'), 3), QStringLiteral("   noted Computer Keyboard key"));
+    }
+
+    // Rows chosen on the command line: the same Clicks as entry 0's, so the chosen device
+    // gets the chosen instrument's bank select and program change, and both entries show
+    // chosen and in view.
+    void startUpOnChosenRows_data() {
+        QTest::addColumn<int>("deviceRow");
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("port B, program 127")
+            << 2 << 127 << QStringList{"open 0", "B0 00 00 00 to 0", "C0 7F 00 00 to 0", "close 0",
+                                       "open 1", "B0 00 00 00 to 1", "C0 7F 00 00 to 1"};
+        QTest::newRow("the mapper, Banjo")
+            << 0 << 105 << QStringList{"open 0",  "B0 00 00 00 to 0",  "C0 69 00 00 to 0", "close 0",
+                                       "open -1", "B0 00 00 00 to -1", "C0 69 00 00 to -1"};
+    }
+    void startUpOnChosenRows() {
+        QFETCH(int, deviceRow);
+        QFETCH(int, instrument);
+        QFETCH(QStringList, expected);
+        window = std::make_unique<MainWindow>(services, presenter);
+        window->startUp({deviceRow, instrument});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(trace(), expected);
+        QVERIFY(presenter.boxes.empty());
+        QListWidget* sounds = list("lst_sound_list");
+        QCOMPARE(sounds->currentRow(), instrument);
+        QVERIFY(sounds->viewport()->rect().contains(sounds->visualItemRect(sounds->currentItem())));
+        QListWidget* devices = list("List1");
+        QCOMPARE(devices->currentRow(), deviceRow);
+        QVERIFY(devices->viewport()->rect().contains(devices->visualItemRect(devices->currentItem())));
     }
 
     // The fault guarded: start-up failing (or selecting nothing sensible) on a machine
@@ -243,7 +284,7 @@ private slots:
     void heldKeyWithX11RepeatsSoundsOnce() {
         start();
         window->focusFirstKey();
-        const X11Key q{24, 'q', Qt::Key_Q, QStringLiteral("q")};
+        const NativeKey q{24, 'q', 'Q', Qt::Key_Q, QStringLiteral("q")};
         sendKey(key(0), QEvent::KeyPress, q);
         for (int i = 0; i < 3; ++i) {
             sendKey(key(0), QEvent::KeyRelease, q, true);
@@ -254,28 +295,36 @@ private slots:
         QCOMPARE(sent(), (QStringList{"90 35 7F 00", "90 35 00 00"}));
     }
 
-    void x11KeyEventsOnLayouts_data() {
+    // The typed characters double as X11's keysyms (Latin-1 keysyms are their codes).
+    void nativeKeyEventsOnLayouts_data() {
         QTest::addColumn<quint32>("keycode");
+        QTest::addColumn<quint32>("virtualKey");
         QTest::addColumn<quint32>("pressSym");
         QTest::addColumn<quint32>("releaseSym");
         QTest::addColumn<int>("note");
-        QTest::newRow("us shift+2: @ on press, 2 on release") << 11u << quint32('@') << quint32('2') << 54;
-        QTest::newRow("us [") << 34u << quint32('[') << quint32('[') << 84;
-        QTest::newRow("de z beside t") << 29u << quint32('z') << quint32('z') << 60;
-        QTest::newRow("de o-umlaut at ;") << 47u << 0xF6u << 0xF6u << 75;
-        QTest::newRow("fr q at us a") << 38u << quint32('q') << quint32('Q') << 53;
-        QTest::newRow("fr ; at us ,") << 59u << quint32(';') << quint32(';') << 75;
-        QTest::newRow("fr shift+e-acute is 2") << 11u << quint32('2') << 0xE9u << 54;
+        QTest::newRow("us shift+2: @ on press, 2 on release")
+            << 11u << quint32('2') << quint32('@') << quint32('2') << 54;
+        QTest::newRow("us [") << 34u << 0xDBu << quint32('[') << quint32('[') << 84;
+        QTest::newRow("de z beside t") << 29u << quint32('Z') << quint32('z') << quint32('z') << 60;
+        // VK_OEM_3: the US "`" key's code, at the US ";" place on a German keyboard.
+        QTest::newRow("de o-umlaut at ;") << 47u << 0xC0u << 0xF6u << 0xF6u << 75;
+        QTest::newRow("fr q at us a") << 38u << quint32('Q') << quint32('q') << quint32('Q') << 53;
+        // VK_OEM_PERIOD, at the US "," place on a French keyboard.
+        QTest::newRow("fr ; at us ,") << 59u << 0xBEu << quint32(';') << quint32(';') << 75;
+        QTest::newRow("fr shift+e-acute is 2") << 11u << quint32('2') << quint32('2') << 0xE9u << 54;
     }
-    void x11KeyEventsOnLayouts() {
+    void nativeKeyEventsOnLayouts() {
         QFETCH(quint32, keycode);
+        QFETCH(quint32, virtualKey);
         QFETCH(quint32, pressSym);
         QFETCH(quint32, releaseSym);
         QFETCH(int, note);
         start();
         window->focusFirstKey();
-        sendKey(key(0), QEvent::KeyPress, {keycode, pressSym, 0, QString(QChar(char16_t(pressSym)))});
-        sendKey(key(0), QEvent::KeyRelease, {keycode, releaseSym, 0, QString(QChar(char16_t(releaseSym)))});
+        sendKey(key(0), QEvent::KeyPress,
+                {keycode, pressSym, virtualKey, 0, QString(QChar(char16_t(pressSym)))});
+        sendKey(key(0), QEvent::KeyRelease,
+                {keycode, releaseSym, virtualKey, 0, QString(QChar(char16_t(releaseSym)))});
         QCOMPARE(sent(),
                  (QStringList{bytes(0x7F0090u | unsigned(note) << 8), bytes(0x90u | unsigned(note) << 8)}));
     }
@@ -520,7 +569,8 @@ private slots:
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<QColor>("face");
         QTest::addColumn<QColor>("label");
-        const QColor base(250, 240, 200), buttonText(0, 0, 160), windowText(40, 0, 40), highlightedText(0, 200, 0);
+        const QColor base(250, 240, 200), buttonText(0, 0, 160), windowText(40, 0, 40),
+            highlightedText(0, 200, 0);
         QTest::newRow("white key 0") << 0 << false << base << buttonText;
         QTest::newRow("black key 1") << 1 << false << windowText << highlightedText;
         QTest::newRow("white key 0 pressed") << 0 << true << QColor(150, 140, 110) << buttonText;
@@ -559,8 +609,8 @@ private slots:
         key(k)->render(&doubled);
         const QImage bevel = doubled.toImage();
         const int y = bevel.height() / 3;
-        const QList<QColor> fromLeft{pressed ? shadow : light, pressed ? shadow : light, pressed ? dark : midlight,
-                                     pressed ? dark : midlight};
+        const QList<QColor> fromLeft{pressed ? shadow : light, pressed ? shadow : light,
+                                     pressed ? dark : midlight, pressed ? dark : midlight};
         for (int x = 0; x < 4; ++x) QCOMPARE(bevel.pixelColor(x, y), fromLeft[x]);
         QCOMPARE(bevel.pixelColor(4, y), face);
     }
@@ -597,6 +647,61 @@ private slots:
         // Black keys lie above the white ones.
         QWidget* client = window->centralWidget();
         QVERIFY(client->children().indexOf(key(1)) > client->children().indexOf(key(2)));
+    }
+
+    // Behind a message box the window is inactive, and Windows' inactive palette gives
+    // highlighted text the colour of text: every key's label must show all the same.
+    void keyLabelsShowInAnInactiveWindow_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("white key") << 0;
+        QTest::newRow("black key") << 1;
+    }
+    void keyLabelsShowInAnInactiveWindow() {
+        QFETCH(int, index);
+        start();
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Inactive, QPalette::Text));
+        window->setPalette(palette);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window->isActiveWindow());
+
+        PianoKey* shown = key(index);
+        const QImage image = shown->grab().toImage();
+        // The label's strip, inside the key's edges: its ink is not the face's colour.
+        const int lineHeight = shown->fontMetrics().height();
+        const QRect strip(3, image.height() - lineHeight - 10, image.width() - 6, lineHeight);
+        const QRgb face = image.pixel(image.width() / 2, image.height() / 3);
+        int ink = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                if (image.pixel(x, y) != face) ++ink;
+        QVERIFY2(ink > 10, qPrintable(QStringLiteral("%1 pixels of ink").arg(ink)));
+    }
+
+    // Windows' inactive palette gives a selection the window's colour, and a list without
+    // the focus draws from it: the chosen instrument must show all the same.
+    void chosenEntryShowsWithoutTheFocus() {
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         palette.color(QPalette::Inactive, QPalette::Base));
+        QApplication::setPalette(palette);
+        start();
+        QListWidget* sounds = list("lst_sound_list");
+        QVERIFY(!sounds->hasFocus());
+        QCOMPARE(sounds->currentRow(), 0);
+        const QImage image = sounds->viewport()->grab().toImage();
+        const QRect row = sounds->visualItemRect(sounds->item(0));
+        const QRgb highlight = sounds->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        int highlighted = 0;
+        for (int x = row.left(); x <= row.right(); ++x)
+            if (image.pixel(x, row.center().y()) == highlight) ++highlighted;
+        QApplication::setPalette(before);
+        QVERIFY2(highlighted > row.width() / 4, qPrintable(QStringLiteral("%1 pixels").arg(highlighted)));
     }
 
     void tabOrderRunsFromTheListsThroughTheKeys() {

@@ -3,6 +3,10 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "midi/services/backend_logs.h"
@@ -16,6 +20,25 @@ void countGraphChange(void* arg) {
     static_cast<Notices*>(arg)->graphVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
+// The count of calls given up on, one per server that libjack would reach now
+// (JACK_DEFAULT_SERVER, else "default"), shared by every monitor of that server: the
+// synthesizer's JACK output learns from a port's close given up on that their server
+// has stalled, rather than waiting for it again.
+BlockedCallCount blockedCallsOfCurrentServer() {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<std::atomic<int>>> counts;
+    const char* named = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string server = named != nullptr && *named != '\0' ? named : "default";
+    std::lock_guard lock(mutex);
+    std::weak_ptr<std::atomic<int>>& entry = counts[server];
+    BlockedCallCount count = entry.lock();
+    if (count == nullptr) {
+        count = std::make_shared<std::atomic<int>>(0);
+        entry = count;
+    }
+    return count;
+}
+
 }  // namespace
 
 std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
@@ -26,6 +49,7 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
 
     std::shared_ptr<JackMonitor> monitor(new JackMonitor);
     monitor->client_ = client;
+    monitor->blocked_ = blockedCallsOfCurrentServer();
     monitor->name_ = jack_get_client_name(client);
     monitor->bufferSize_ = jack_get_buffer_size(client);
     monitor->sampleRate_ = jack_get_sample_rate(client);

@@ -53,7 +53,8 @@ public:
     // was counted (see connected).
     std::uint64_t graphVersion() const { return notices_->graphVersion.load(std::memory_order_acquire); }
 
-    // The calls to this server given up on and still blocked, shared with each such call.
+    // The calls to this server given up on and still blocked, shared with each such call
+    // and with every other monitor of the same server.
     const BlockedCallCount& blockedCalls() const { return blocked_; }
     // False when such a call is still blocked and the server begins no cycle within
     // three periods (20 ms at least): it has stalled, rather than being slow, and is not
@@ -106,7 +107,7 @@ private:
 
     jack_client_t* client_ = nullptr;
     std::shared_ptr<Notices> notices_ = std::make_shared<Notices>();
-    BlockedCallCount blocked_ = std::make_shared<std::atomic<int>>(0);
+    BlockedCallCount blocked_;
     std::atomic<SteadyClock::rep> closeBy_{std::numeric_limits<SteadyClock::rep>::max()};
     std::string name_;
     std::uint32_t bufferSize_ = 0;

@@ -19,12 +19,12 @@ enum class ServiceCall { GetNumDevs, GetDevCaps, Open, Close, ShortMsg, GetError
 
 struct RecordedCall {
     ServiceCall call;
-    std::uint32_t deviceId = 0;   // GetDevCaps, Open
-    MidiOutHandle handle = 0;     // Close, ShortMsg; for Open the handle written
-    std::uint32_t message = 0;    // ShortMsg
-    MidiResult code = 0;          // GetErrorText: the code asked about
-    std::uint32_t size = 0;       // GetDevCaps, GetErrorText: the size passed
-    MidiResult result = 0;        // what the call returned
+    std::uint32_t deviceId = 0;  // GetDevCaps, Open
+    MidiOutHandle handle = 0;    // Close, ShortMsg; for Open the handle written
+    std::uint32_t message = 0;   // ShortMsg
+    MidiResult code = 0;         // GetErrorText: the code asked about
+    std::uint32_t size = 0;      // GetDevCaps, GetErrorText: the size passed
+    MidiResult result = 0;       // what the call returned
 
     std::string toString() const;
 };

@@ -1,5 +1,6 @@
 // Turns what the toolkit says about a physical key (X11 keycode, keysym, text, the
-// toolkit's key number) into the Windows virtual-key code the key table is written in.
+// toolkit's key number; Windows' scan and virtual-key codes) into the Windows
+// virtual-key code the key table is written in.
 // Toolkit-free: the window passes plain values, so the rules are testable as a table.
 // It knows nothing of the piano: keys the table lacks simply get codes it will not find.
 #pragma once
@@ -8,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace zelbrin::ui {
+namespace zelbrin::piano {
 
 struct KeyEventData {
     // X11 keycode (PC scan code + 8); 0 where the platform gives none.
@@ -34,6 +35,14 @@ struct KeyEventData {
 //  - Number-pad digits give 96..105, as on Windows.
 std::int16_t virtualKeyCode(const KeyEventData& key);
 
+// A Windows key event in the terms above: Qt's native scan code there is the PC scan
+// code (0x100 added for the extended keys), which is X11's keycode less 8; the letter
+// and number-pad keys' virtual-key codes name the letter and digit the key types, as
+// X11's keysyms do. The other virtual-key codes are named after the US keys (VK_OEM_1 is
+// ";" there but "$" on a French keyboard), so for those keys the typed text decides.
+KeyEventData windowsKeyEventData(std::uint32_t scanCode, std::uint32_t virtualKey, char32_t text,
+                                 int toolkitKey, bool keypad);
+
 // Press and release of one physical key resolve to the same code: the code found at the
 // press is remembered until the release, whatever Shift did in between (X11 gives "@"
 // for the press of Shift+2 and "2" for the release once Shift is up).
@@ -51,4 +60,4 @@ private:
     std::map<std::int64_t, std::int16_t> held_;
 };
 
-}  // namespace zelbrin::ui
+}  // namespace zelbrin::piano

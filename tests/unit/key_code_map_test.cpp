@@ -1,6 +1,7 @@
 // Key events to key-table codes, with the values X11 delivers on US, German and French
-// layouts (keycode = PC scan code + 8, keysym with the modifiers applied).
-#include "ui/key_code_map.h"
+// layouts (keycode = PC scan code + 8, keysym with the modifiers applied), and those
+// Windows delivers (scan code, virtual-key code, text) on the same layouts.
+#include "piano/key_code_map.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 #include "piano/key_map.h"
 
-namespace zelbrin::ui {
+namespace zelbrin::piano {
 namespace {
 
 // Keysyms used below that are not ASCII characters.
@@ -40,6 +41,19 @@ KeyEventData noScanCode(char32_t text, int toolkitKey) {
     key.toolkitKey = toolkitKey;
     return key;
 }
+
+// Windows' view: scan code, virtual-key code and the text typed.
+KeyEventData win(std::uint32_t scanCode, std::uint32_t virtualKey, char32_t text, int toolkitKey = 0,
+                 bool keypad = false) {
+    return windowsKeyEventData(scanCode, virtualKey, text, toolkitKey, keypad);
+}
+
+// Virtual-key codes below that are not letters or digits.
+constexpr std::uint32_t VkOem1 = 0xBA, VkOemComma = 0xBC, VkOemMinus = 0xBD, VkOemPeriod = 0xBE,
+                        VkOem2 = 0xBF, VkOem3 = 0xC0, VkOem4 = 0xDB, VkOem6 = 0xDD, VkOem8 = 0xDF,
+                        VkNumpad1 = 0x61, VkEnd = 0x23;
+// Qt's key numbers for keys that type no ASCII character.
+constexpr int QtKeyDeadCircumflex = 0x01001252, QtKeyEnd = 0x01000011;
 
 class VirtualKeyCode : public ::testing::TestWithParam<MappingCase> {};
 
@@ -90,7 +104,34 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"bare_bracket", noScanCode(U'[', 0x5B), 219},
         MappingCase{"bare_key_only_9", noScanCode(0, 0x39), 57},
         MappingCase{"bare_semicolon", noScanCode(U';', 0x3B), 186},
-        MappingCase{"bare_dash", noScanCode(U'-', 0x2D), 0}),
+        MappingCase{"bare_dash", noScanCode(U'-', 0x2D), 0},
+        // Windows, US: virtual-key codes name the US keys.
+        MappingCase{"win_us_q", win(0x10, 'Q', U'q'), 81},
+        MappingCase{"win_us_shift_2_gives_at", win(0x03, '2', U'@'), 50},
+        MappingCase{"win_us_comma", win(0x33, VkOemComma, U','), 188},
+        MappingCase{"win_us_semicolon", win(0x27, VkOem1, U';'), 186},
+        MappingCase{"win_us_slash", win(0x35, VkOem2, U'/'), 191},
+        MappingCase{"win_us_bracket", win(0x1A, VkOem4, U'['), 219},
+        MappingCase{"win_us_ctrl_q", win(0x10, 'Q', U'\x11'), 81},
+        MappingCase{"win_us_ctrl_bracket", win(0x1A, VkOem4, U'\x1B'), 219},
+        // German: the virtual-key codes of the US ";" and "`" keys lie elsewhere.
+        MappingCase{"win_de_z", win(0x15, 'Z', U'z'), 90},
+        MappingCase{"win_de_udiaeresis_is_vk_oem_1", win(0x1A, VkOem1, U'\u00FC'), 219},
+        MappingCase{"win_de_odiaeresis", win(0x27, VkOem3, U'\u00F6'), 186},
+        MappingCase{"win_de_minus", win(0x35, VkOemMinus, U'-'), 191},
+        // French: the letters by their virtual-key codes, the rest by place or character.
+        MappingCase{"win_fr_a_at_us_q", win(0x10, 'A', U'a'), 65},
+        MappingCase{"win_fr_m_at_us_semicolon", win(0x27, 'M', U'm'), 77},
+        MappingCase{"win_fr_comma_at_us_m", win(0x32, VkOemComma, U','), 188},
+        MappingCase{"win_fr_semicolon_at_us_comma", win(0x33, VkOemPeriod, U';'), 186},
+        MappingCase{"win_fr_colon_at_us_period", win(0x34, VkOem2, U':'), 190},
+        MappingCase{"win_fr_exclam_at_us_slash", win(0x35, VkOem8, U'!'), 191},
+        MappingCase{"win_fr_dead_circumflex", win(0x1A, VkOem6, 0, QtKeyDeadCircumflex), 219},
+        MappingCase{"win_fr_ampersand_is_1", win(0x02, '1', U'&'), 49},
+        MappingCase{"win_fr_eacute_is_2", win(0x03, '2', U'\u00E9'), 50},
+        // The number pad, with Num Lock on: a digit, and with Shift the key's other use.
+        MappingCase{"win_keypad_1", win(0x4F, VkNumpad1, U'1', '1', true), 97},
+        MappingCase{"win_shift_keypad_1_is_end", win(0x4F, VkEnd, 0, QtKeyEnd, true), 0}),
     [](const ::testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
 
 // One layout's keys as X11 gives them unshifted: keycode and keysym.
@@ -160,4 +201,4 @@ TEST(KeyCodeTracker, KeysHeldTogetherKeepTheirOwnCodes) {
 }
 
 }  // namespace
-}  // namespace zelbrin::ui
+}  // namespace zelbrin::piano

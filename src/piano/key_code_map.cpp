@@ -1,6 +1,6 @@
-#include "ui/key_code_map.h"
+#include "piano/key_code_map.h"
 
-namespace zelbrin::ui {
+namespace zelbrin::piano {
 namespace {
 
 // Virtual-key codes of the US punctuation keys the piano uses.
@@ -75,6 +75,22 @@ std::int16_t virtualKeyCode(const KeyEventData& key) {
     return punctuationCode(c);
 }
 
+KeyEventData windowsKeyEventData(std::uint32_t scanCode, std::uint32_t virtualKey, char32_t text,
+                                 int toolkitKey, bool keypad) {
+    constexpr std::uint32_t FirstNumpadVk = 0x60, XkKp0 = 0xFFB0;
+    KeyEventData key;
+    key.scanCode = scanCode != 0 ? scanCode + 8 : 0;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        key.keysym = virtualKey - 'A' + 'a';
+    } else if (virtualKey >= FirstNumpadVk && virtualKey <= FirstNumpadVk + 9) {
+        key.keysym = XkKp0 + (virtualKey - FirstNumpadVk);
+    }
+    key.text = text;
+    key.toolkitKey = toolkitKey;
+    key.keypad = keypad;
+    return key;
+}
+
 std::int64_t KeyCodeTracker::physicalId(const KeyEventData& key) {
     // Scan codes and toolkit key numbers live in separate halves of the id space.
     if (key.scanCode != 0) return static_cast<std::int64_t>(key.scanCode);
@@ -105,4 +121,4 @@ std::vector<std::int16_t> KeyCodeTracker::releaseAll() {
     return codes;
 }
 
-}  // namespace zelbrin::ui
+}  // namespace zelbrin::piano

@@ -1,0 +1,46 @@
+// The program's command line: GNU-style options (QCommandLineParser) turned into what the
+// program is to do, or into the one line that says which option or value is wrong. Qt's
+// own options (-platform, -style, ...) are left for Qt, which takes them from argv
+// itself. Checks no device and touches no display.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace zelbrin::cli {
+
+enum class Action { StartWindow, Help, Version, ListDevices, ListDemos, ExportDemo };
+
+struct CommandLine {
+    Action action = Action::StartWindow;
+    QString device;                     // StartWindow: --device's word, empty for entry 0
+    QString instrument;                 // StartWindow: --instrument's word, empty for entry 0
+    QString demo;                       // ExportDemo: a demo's key, one findDemo knows
+    QString file;                       // ExportDemo: the file to write
+    std::optional<std::uint64_t> seed;  // ExportDemo of the random demo only
+    // Qt's -platform and -display (X11), the last given of each; empty when not given.
+    QString platform;
+    QString display;
+};
+
+struct ParseResult {
+    std::optional<CommandLine> commandLine;
+    // Without a command line: what is wrong, naming the option, value or argument, as
+    // one line without the program's name ("unknown option '--foo'").
+    QString error;
+};
+
+// arguments[0] is the program, as QCoreApplication::arguments() gives it. Only names
+// are checked here: whether --device or --instrument names an entry is for later.
+ParseResult parseCommandLine(const QStringList& arguments);
+
+// The text --help prints: usage, every option, the exit statuses.
+QString helpText();
+// "Zelbrin 1.0.0", the version the About window shows.
+QString versionText();
+
+inline constexpr const char* UsageHint = "Try 'zelbrin --help' for more information.";
+
+}  // namespace zelbrin::cli

@@ -1,0 +1,202 @@
+#include "cli/commands.h"
+
+#include <QSaveFile>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/clock_random_source.h"
+#include "demo/demo_midi_file.h"
+#include "demo/demo_recording.h"
+#include "demo/demo_scores.h"
+#include "midi/entry_choice.h"
+#include "midi/error_presenter.h"
+#include "midi/instruments.h"
+#include "midi/midi_out.h"
+
+namespace zelbrin::cli {
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+void printError(const QString& line) {
+    print(stderr, QStringLiteral("zelbrin: %1\n").arg(line));
+}
+
+// The device list's texts, as FillDeviceList adds them.
+class DeviceTexts : public midi::DeviceListControl {
+public:
+    void Clear() override { texts.clear(); }
+    void AddItem(const std::string& text) override { texts.push_back(text); }
+    int NewIndex() const override { return static_cast<int>(texts.size()) - 1; }
+    std::int32_t ItemData(int) const override { return 0; }
+    void SetItemData(int, std::int32_t) override {}
+    std::vector<std::string> texts;
+};
+
+// Filling the list shows no box; should the services ever ask for one, it goes to stderr.
+struct StderrPresenter : ErrorPresenter {
+    void present(const std::string& text) override { printError(QString::fromStdString(text)); }
+};
+
+std::vector<std::string> deviceTexts(midi::MidiServices& services) {
+    StderrPresenter presenter;
+    midi::MIDI_OUT port(services, presenter);
+    DeviceTexts list;
+    port.FillDeviceList(list);
+    return std::move(list.texts);
+}
+
+QString entryLines(const std::vector<std::string>& texts, const std::vector<int>& rows,
+                   const QString& indent) {
+    QString lines;
+    for (const int row : rows)
+        lines += QStringLiteral("%1%2\t%3\n")
+                     .arg(indent)
+                     .arg(row)
+                     .arg(QString::fromStdString(texts[static_cast<std::size_t>(row)]));
+    return lines;
+}
+
+std::vector<int> allRows(const std::vector<std::string>& texts) {
+    std::vector<int> rows(texts.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    return rows;
+}
+
+// kind: "device" or "instrument"; the option is named after it.
+std::optional<int> chooseRow(const QString& wanted, const std::vector<std::string>& texts,
+                             const QString& kind) {
+    if (wanted.isEmpty()) return 0;
+    const midi::EntryChoice choice = midi::chooseEntry(wanted.toStdString(), texts);
+    using Outcome = midi::EntryChoice::Outcome;
+    if (choice.outcome == Outcome::Chosen) return choice.index;
+    const QString option = QStringLiteral("--%1 %2").arg(kind, wanted);
+    if (texts.empty()) {
+        printError(QStringLiteral("'%1': there is no %2 to choose from").arg(option, kind));
+    } else if (choice.outcome == Outcome::Several) {
+        printError(QStringLiteral("'%1' names %2 %3s; give its number or more of its name:")
+                       .arg(option, QString::number(choice.candidates.size()), kind));
+        print(stderr, entryLines(texts, choice.candidates, QStringLiteral("  ")));
+    } else {
+        const QString line =
+            choice.outcome == Outcome::NoSuchNumber
+                ? QStringLiteral("'%1': there is no %2 %3; the %2s are:").arg(option, kind, wanted)
+                : QStringLiteral("'%1' names no %2; the %2s are:").arg(option, kind);
+        printError(line);
+        print(stderr, entryLines(texts, allRows(texts), QStringLiteral("  ")));
+    }
+    return std::nullopt;
+}
+
+// "&Swanee River" as the menu shows it: "Swanee River" ("&&" shows one ampersand).
+QString shownCaption(const char* caption) {
+    QString shown;
+    const QString text = QString::fromUtf8(caption);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i >= text.size()) break;
+        shown += text[i];
+    }
+    return shown;
+}
+
+int listDemos() {
+    for (const demo::DemoDefinition& definition : demo::DemoDefinitions())
+        print(stdout, QStringLiteral("%1\t%2\n")
+                          .arg(QString::fromUtf8(definition.name), shownCaption(definition.caption)));
+    return ExitSuccess;
+}
+
+// Whether all of bytes went to file. Unbuffered, and a short write is followed by
+// another: QSaveFile's commit misses a failure of its buffer's last flush (a short write
+// at a file size limit gave a truncated file and success), and the write after a short
+// one is the one that fails with the cause.
+bool writeAll(QSaveFile& file, const std::vector<std::uint8_t>& bytes) {
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    auto remaining = static_cast<qint64>(bytes.size());
+    while (remaining > 0) {
+        const qint64 written = file.write(data, remaining);
+        if (written <= 0) return false;
+        data += written;
+        remaining -= written;
+    }
+    return true;
+}
+
+// Written beside the file and renamed over it once complete, so that a failure leaves the
+// file as it was and nothing half-written.
+int exportDemo(const CommandLine& line) {
+    const demo::DemoDefinition* definition = demo::findDemo(line.demo.toStdString());
+    if (definition == nullptr) return reportUsageError(QStringLiteral("unknown demo '%1'").arg(line.demo));
+    demo::ClockRandomSource random(line.seed);
+    const std::vector<std::uint8_t> bytes = demo::demoMidiFile(demo::recordDemo(*definition, random));
+
+    QSaveFile file(line.file);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
+        !file.commit()) {
+        printError(QStringLiteral("cannot write '%1': %2").arg(line.file, file.errorString()));
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+}  // namespace
+
+int reportUsageError(const QString& error) {
+    printError(error);
+    print(stderr, QStringLiteral("%1\n").arg(QLatin1String(UsageHint)));
+    return ExitUsage;
+}
+
+int reportNoDisplay(const QString& reason) {
+    printError(reason);
+    return ExitFailure;
+}
+
+int runCommand(const CommandLine& line) {
+    switch (line.action) {
+        case Action::Help:
+            print(stdout, helpText());
+            return ExitSuccess;
+        case Action::Version:
+            print(stdout, versionText());
+            return ExitSuccess;
+        case Action::ListDemos:
+            return listDemos();
+        case Action::ExportDemo:
+            return exportDemo(line);
+        case Action::ListDevices:
+        case Action::StartWindow:
+            break;
+    }
+    return reportUsageError(QStringLiteral("nothing to do without a device or a window"));
+}
+
+int listDevices(midi::MidiServices& services) {
+    const std::vector<std::string> texts = deviceTexts(services);
+    if (texts.empty()) printError(QStringLiteral("no MIDI output device"));
+    print(stdout, entryLines(texts, allRows(texts), {}));
+    return ExitSuccess;
+}
+
+std::optional<StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services) {
+    StartRows rows;
+    const std::vector<std::string> instruments(midi::InstrumentNames.begin(), midi::InstrumentNames.end());
+    const std::optional<int> instrument =
+        chooseRow(line.instrument, instruments, QStringLiteral("instrument"));
+    if (!instrument) return std::nullopt;
+    rows.instrument = *instrument;
+    if (!line.device.isEmpty()) {
+        const std::optional<int> device =
+            chooseRow(line.device, deviceTexts(services), QStringLiteral("device"));
+        if (!device) return std::nullopt;
+        rows.device = *device;
+    }
+    return rows;
+}
+
+}  // namespace zelbrin::cli

@@ -1,0 +1,118 @@
+#include "cli/display_check.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#define ZELBRIN_X11_OR_WAYLAND 1
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
+#if defined(ZELBRIN_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+
+namespace zelbrin::cli {
+
+namespace {
+
+#if defined(ZELBRIN_X11_OR_WAYLAND)
+// Why the X11 display does not answer, or nothing when it does (its connection then in
+// connection, when it could be made here).
+std::optional<QString> x11Unreachable(const QString& displayOption, void*& connection) {
+    const QByteArray name = displayOption.isEmpty() ? qgetenv("DISPLAY") : displayOption.toLocal8Bit();
+    if (name.isEmpty()) return QStringLiteral("DISPLAY is not set");
+#if defined(ZELBRIN_HAVE_XCB)
+    xcb_connection_t* x11 = xcb_connect(name.constData(), nullptr);
+    if (xcb_connection_has_error(x11) != 0) {
+        xcb_disconnect(x11);
+        return QStringLiteral("the X11 display '%1' does not answer").arg(QString::fromLocal8Bit(name));
+    }
+    connection = x11;
+#else
+    (void)connection;
+#endif
+    return std::nullopt;
+}
+
+// Why no Wayland compositor answers, or nothing when one does: the socket that
+// libwayland's wl_display_connect(NULL) would use.
+std::optional<QString> waylandUnreachable() {
+    // A connection handed down by the compositor itself: not to be touched here.
+    if (!qgetenv("WAYLAND_SOCKET").isEmpty()) return std::nullopt;
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    QByteArray path = display.isEmpty() ? QByteArrayLiteral("wayland-0") : display;
+    if (!path.startsWith('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return display.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is not set")
+                                     : QStringLiteral("XDG_RUNTIME_DIR is not set for WAYLAND_DISPLAY");
+        path = runtime + '/' + path;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return QStringLiteral("the Wayland socket path '%1' is too long").arg(QString::fromLocal8Bit(path));
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answered =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    if (answered) return std::nullopt;
+    if (display.isEmpty()) return QStringLiteral("WAYLAND_DISPLAY is not set");
+    return QStringLiteral("no Wayland compositor answers at '%1'").arg(QString::fromLocal8Bit(path));
+}
+#endif
+
+}  // namespace
+
+DisplayCheck::DisplayCheck([[maybe_unused]] const QString& platformOption,
+                           [[maybe_unused]] const QString& displayOption) {
+#if defined(ZELBRIN_X11_OR_WAYLAND)
+    const QString platforms =
+        platformOption.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformOption;
+    // Qt's default on these systems is X11 or Wayland, whichever the session has.
+    bool tryX11 = platforms.isEmpty();
+    bool tryWayland = platforms.isEmpty();
+    // A list to fall back through ("wayland;xcb"), each name with its own options after ':'.
+    for (const QString& entry : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        if (name == QLatin1String("xcb")) {
+            tryX11 = true;
+        } else if (name.startsWith(QLatin1String("wayland"))) {
+            tryWayland = true;
+        } else {
+            return;
+        }
+    }
+    QStringList reasons;
+    if (tryX11) {
+        const std::optional<QString> reason = x11Unreachable(displayOption, x11_);
+        if (!reason) return;
+        reasons += *reason;
+    }
+    if (tryWayland) {
+        const std::optional<QString> reason = waylandUnreachable();
+        if (!reason) return;
+        reasons += *reason;
+    }
+    missing_ =
+        QStringLiteral("no display to open the window on: %1").arg(reasons.join(QStringLiteral(", and ")));
+#endif
+}
+
+DisplayCheck::~DisplayCheck() {
+    release();
+}
+
+void DisplayCheck::release() {
+#if defined(ZELBRIN_HAVE_XCB)
+    if (x11_ != nullptr) xcb_disconnect(static_cast<xcb_connection_t*>(x11_));
+#endif
+    x11_ = nullptr;
+}
+
+}  // namespace zelbrin::cli

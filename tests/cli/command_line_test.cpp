@@ -1,0 +1,218 @@
+// The command line as the program reads it, in process: what each argument list asks
+// for, or the one line that names what is wrong with it.
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+
+#include "zelbrin/version.h"
+
+namespace zelbrin::cli {
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program's name
+    Action action;                       // when error is empty
+    const char* error;                   // "" when the line is taken
+    std::function<void(const CommandLine&)> check = nullptr;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+class ParseCommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseCommandLine, TakesTheLineOrNamesWhatIsWrong) {
+    const Case& c = GetParam();
+    QStringList arguments{QStringLiteral("zelbrin")};
+    for (const char* argument : c.arguments) arguments += QString::fromUtf8(argument);
+    const ParseResult result = parseCommandLine(arguments);
+    if (*c.error != '\0') {
+        EXPECT_FALSE(result.commandLine.has_value());
+        EXPECT_EQ(result.error.toStdString(), c.error);
+        return;
+    }
+    ASSERT_TRUE(result.commandLine.has_value()) << result.error.toStdString();
+    EXPECT_EQ(result.commandLine->action, c.action);
+    if (c.check) c.check(*result.commandLine);
+}
+
+const auto device = [](const char* expected) {
+    return [expected](const CommandLine& line) { EXPECT_EQ(line.device.toStdString(), expected); };
+};
+const auto exported = [](const char* demo, const char* file,
+                         std::optional<std::uint64_t> seed = std::nullopt) {
+    return [=](const CommandLine& line) {
+        EXPECT_EQ(line.demo.toStdString(), demo);
+        EXPECT_EQ(line.file.toStdString(), file);
+        EXPECT_EQ(line.seed, seed);
+    };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Taken, ParseCommandLine,
+    ::testing::Values(
+        Case{"nothing starts the window",
+             {},
+             Action::StartWindow,
+             "",
+             [](const CommandLine& l) {
+                 EXPECT_TRUE(l.device.isEmpty());
+                 EXPECT_TRUE(l.instrument.isEmpty());
+             }},
+        Case{"help", {"--help"}, Action::Help, ""}, Case{"h", {"-h"}, Action::Help, ""},
+        Case{"version", {"--version"}, Action::Version, ""}, Case{"v", {"-v"}, Action::Version, ""},
+        Case{"short options compacted", {"-vh"}, Action::Help, ""},
+        Case{"help wins over a command", {"--list-devices", "--help"}, Action::Help, ""},
+        Case{"list devices", {"--list-devices"}, Action::ListDevices, ""},
+        Case{"list demos", {"--list-demos"}, Action::ListDemos, ""},
+        Case{"device and instrument",
+             {"--device", "2", "--instrument", "banjo"},
+             Action::StartWindow,
+             "",
+             [](const CommandLine& l) {
+                 EXPECT_EQ(l.device.toStdString(), "2");
+                 EXPECT_EQ(l.instrument.toStdString(), "banjo");
+             }},
+        Case{"a value after '='", {"--device=Synth B:in"}, Action::StartWindow, "", device("Synth B:in")},
+        Case{"the last value counts",
+             {"--device", "a", "--device", "b"},
+             Action::StartWindow,
+             "",
+             device("b")},
+        Case{"export",
+             {"--export-demo", "polka", "out.mid"},
+             Action::ExportDemo,
+             "",
+             exported("polka", "out.mid")},
+        Case{"the file before the option",
+             {"out.mid", "--export-demo", "polka"},
+             Action::ExportDemo,
+             "",
+             exported("polka", "out.mid")},
+        Case{"a file that looks like an option, after --",
+             {"--export-demo", "polka", "--", "-x.mid"},
+             Action::ExportDemo,
+             "",
+             exported("polka", "-x.mid")},
+        Case{"a seed",
+             {"--export-demo=random", "r.mid", "--seed", "42"},
+             Action::ExportDemo,
+             "",
+             exported("random", "r.mid", 42)},
+        Case{"the largest seed",
+             {"--export-demo", "random", "r.mid", "--seed=18446744073709551615"},
+             Action::ExportDemo,
+             "",
+             exported("random", "r.mid", 18446744073709551615ull)},
+        Case{"Qt's platform and display",
+             {"-platform", "offscreen", "--display", ":3"},
+             Action::StartWindow,
+             "",
+             [](const CommandLine& l) {
+                 EXPECT_EQ(l.platform.toStdString(), "offscreen");
+                 EXPECT_EQ(l.display.toStdString(), ":3");
+             }},
+        Case{"Qt's style options go to Qt",
+             {"-style", "fusion", "-reverse", "-stylesheet=a.qss", "--device", "1"},
+             Action::StartWindow,
+             "",
+             device("1")}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, ParseCommandLine,
+    ::testing::Values(
+        Case{"an unknown long option", {"--foo"}, {}, "unknown option '--foo'"},
+        Case{"an unknown short option", {"-x"}, {}, "unknown option '-x'"},
+        Case{"an unknown option beside a known one", {"-vq"}, {}, "unknown option '-q'"},
+        Case{"a long option with one dash", {"-device", "2"}, {}, "unknown option '-d'"},
+        Case{"a value missing", {"--device"}, {}, "missing value after '--device'"},
+        Case{"a value for a flag", {"--help=yes"}, {}, "unexpected value after '--help'"},
+        Case{"a Qt option's value missing", {"-platform"}, {}, "missing value after '-platform'"},
+        Case{"a stray argument", {"piano"}, {}, "unexpected argument 'piano'"},
+        Case{"Qt's options after -- are ours", {"--", "-platform"}, {}, "unexpected argument '-platform'"},
+        Case{"two commands",
+             {"--list-devices", "--export-demo", "polka", "f.mid"},
+             {},
+             "'--list-devices' and '--export-demo' cannot be used together"},
+        Case{"an unknown demo",
+             {"--export-demo", "jazz", "f.mid"},
+             {},
+             "unknown demo 'jazz' after '--export-demo' (the demos: swanee, bird, banjo, polka, random)"},
+        Case{"a demo's caption is not its key",
+             {"--export-demo", "Polka", "f.mid"},
+             {},
+             "unknown demo 'Polka' after '--export-demo' (the demos: swanee, bird, banjo, polka, random)"},
+        Case{"no file to export to",
+             {"--export-demo", "polka"},
+             {},
+             "'--export-demo polka' needs the file to write"},
+        Case{"an empty file name",
+             {"--export-demo", "polka", ""},
+             {},
+             "'--export-demo polka' needs the file to write"},
+        Case{"two files", {"--export-demo", "polka", "a.mid", "b.mid"}, {}, "unexpected argument 'b.mid'"},
+        Case{"a seed alone", {"--seed", "1"}, {}, "'--seed' applies to '--export-demo random' only"},
+        Case{"a seed for a fixed demo",
+             {"--export-demo", "polka", "f.mid", "--seed", "1"},
+             {},
+             "'--seed' applies to '--export-demo random' only"},
+        Case{"a seed that is no number",
+             {"--export-demo", "random", "f.mid", "--seed", "x1"},
+             {},
+             "invalid value 'x1' for '--seed': a whole number from 0 to 18446744073709551615"},
+        Case{"a seed beyond 64 bits",
+             {"--export-demo", "random", "f.mid", "--seed", "18446744073709551616"},
+             {},
+             "invalid value '18446744073709551616' for '--seed': a whole number from 0 to "
+             "18446744073709551615"},
+        Case{"a negative seed",
+             {"--export-demo", "random", "f.mid", "--seed", "-1"},
+             {},
+             "invalid value '-1' for '--seed': a whole number from 0 to 18446744073709551615"},
+        Case{"a device for a command",
+             {"--list-devices", "--device", "1"},
+             {},
+             "'--device' applies only when the window starts"},
+        Case{"an instrument for an export",
+             {"--export-demo", "polka", "f.mid", "--instrument", "1"},
+             {},
+             "'--instrument' applies only when the window starts"},
+        Case{"an empty instrument", {"--instrument", ""}, {}, "'--instrument' needs a name or a number"}),
+    caseName);
+
+TEST(HelpText, ListsEveryOptionAndTheExitStatuses) {
+    const std::string help = helpText().toStdString();
+    EXPECT_EQ(help.rfind("Usage: zelbrin", 0), 0u);
+    for (const char* option :
+         {"-h, --help", "-v, --version", "--list-devices", "--device NAME|NUMBER", "--instrument NUMBER|NAME",
+          "--list-demos", "--export-demo KEY FILE", "--seed N"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("Exit status:"), std::string::npos);
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+TEST(VersionText, IsTheAboutWindowsVersion) {
+    EXPECT_EQ(versionText().toStdString(), std::string("Zelbrin ") + VersionString + "\n");
+}
+
+}  // namespace
+}  // namespace zelbrin::cli

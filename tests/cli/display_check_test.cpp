@@ -1,0 +1,102 @@
+// The check for a display before Qt starts, with the environment the platforms read:
+// which platforms it tries, and what its line says when none answers.
+#include "cli/display_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace zelbrin::cli {
+namespace {
+
+class DisplayCheckTest : public ::testing::Test {
+protected:
+    DisplayCheckTest() {
+        runtime_ =
+            std::filesystem::temp_directory_path() / ("zelbrin-display-check-" + std::to_string(getpid()));
+        std::filesystem::create_directories(runtime_);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+            unsetenv(name);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    }
+    ~DisplayCheckTest() override {
+        if (listener_ >= 0) ::close(listener_);
+        std::filesystem::remove_all(runtime_);
+    }
+    // A Wayland compositor's socket in the runtime folder, as far as connecting goes.
+    void listenAs(const char* name) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (runtime_ / name).string();
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener_, 4), 0);
+    }
+    static std::string missing(const QString& platform = {}, const QString& display = {}) {
+        const DisplayCheck check(platform, display);
+        return check.missing() ? check.missing()->toStdString() : std::string("(a display answers)");
+    }
+
+    std::filesystem::path runtime_;
+    int listener_ = -1;
+};
+
+TEST_F(DisplayCheckTest, NeitherX11NorWaylandSaysWhyForBoth) {
+    EXPECT_EQ(missing(),
+              "no display to open the window on: DISPLAY is not set, and WAYLAND_DISPLAY is not set");
+    setenv("DISPLAY", ":93", 1);
+    setenv("WAYLAND_DISPLAY", "wayland-93", 1);
+    EXPECT_EQ(missing(),
+              "no display to open the window on: the X11 display ':93' does not answer, and no Wayland "
+              "compositor answers at '" +
+                  (runtime_ / "wayland-93").string() + "'");
+}
+
+TEST_F(DisplayCheckTest, AWaylandCompositorIsEnough) {
+    setenv("DISPLAY", ":93", 1);
+    listenAs("wayland-0");
+    // libwayland's default socket name when WAYLAND_DISPLAY is not set.
+    EXPECT_EQ(missing(), "(a display answers)");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_EQ(missing(), "(a display answers)");
+    EXPECT_EQ(missing(QStringLiteral("wayland-egl")), "(a display answers)");
+}
+
+TEST_F(DisplayCheckTest, APlatformAskedForIsTheOnlyOneTried) {
+    listenAs("wayland-0");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_EQ(missing(QStringLiteral("xcb")), "no display to open the window on: DISPLAY is not set");
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    EXPECT_EQ(missing(), "no display to open the window on: DISPLAY is not set");
+    // -platform wins over the environment, and a list falls back through its names.
+    EXPECT_EQ(missing(QStringLiteral("wayland")), "(a display answers)");
+    setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
+    EXPECT_EQ(missing(), "(a display answers)");
+    // Qt's -display names the X11 display instead of DISPLAY.
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_EQ(missing(QStringLiteral("xcb"), QStringLiteral(":94")),
+              "no display to open the window on: the X11 display ':94' does not answer");
+}
+
+TEST_F(DisplayCheckTest, OtherPlatformsAreLeftToQt) {
+    for (const char* platform : {"offscreen", "minimal", "vnc:size=800x600", "xcb;offscreen"}) {
+        EXPECT_EQ(missing(QString::fromUtf8(platform)), "(a display answers)") << platform;
+        setenv("QT_QPA_PLATFORM", platform, 1);
+        EXPECT_EQ(missing(), "(a display answers)") << platform;
+        unsetenv("QT_QPA_PLATFORM");
+    }
+}
+
+TEST_F(DisplayCheckTest, AHandedDownWaylandConnectionIsTakenOnTrust) {
+    setenv("WAYLAND_SOCKET", "3", 1);
+    EXPECT_EQ(missing(QStringLiteral("wayland")), "(a display answers)");
+}
+
+}  // namespace
+}  // namespace zelbrin::cli

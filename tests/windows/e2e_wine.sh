@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The installed zelbrin.exe under Wine, in a prefix and an X server of its own, loading
+# nothing but what lies beside it. Wine has no MIDI ports here, so start-up shows boxes:
+# each closes with Enter. Then the main window shows with its title and client size, a
+# pressed key lights (with the box of its refused note-on open), the About window has no
+# task-bar button, and Alt+X ends the program with status 0.
+#   e2e_wine.sh <wine launcher> <installed zelbrin.exe> <scratch folder> [screenshot folder]
+set -euo pipefail
+RUN=$1
+APP=$2
+WORK=$3
+SHOTS=${4:-$3}
+rm -rf "$WORK" && mkdir -p "$WORK" "$SHOTS"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$WORK/app.log" ] && cat "$WORK/app.log" >&2
+    exit 1
+}
+# wait_for <quarter seconds> <command...>
+wait_for() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+xvfb_pid=
+app_pid=
+export WINEPREFIX="$WORK/prefix"
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$WORK/display" </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+wait_for 40 test -s "$WORK/display" || fail "Xvfb gave no display"
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+export ZELBRIN_WINE_BARE=1
+
+"$RUN" "$APP" >"$WORK/app.log" 2>&1 &
+app_pid=$!
+
+boxes() { xdotool search --onlyvisible --name '^Zelbrin$' 2>/dev/null || true; }
+box_up() { [ -n "$(boxes)" ]; }
+main_window() { (xdotool search --onlyvisible --name '^MIDI Zelbrin by Orvad$' 2>/dev/null || true) | head -n 1; }
+# Closes the message boxes up now, each with Enter on it; counts them in CLOSED.
+CLOSED=0
+close_boxes() {
+    local box
+    while box=$(boxes | tail -n 1) && [ -n "$box" ]; do
+        xdotool windowfocus --sync "$box" key --window "$box" Return
+        wait_for 20 sh -c "! xdotool search --onlyvisible --name '^Zelbrin\$' 2>/dev/null | grep -qx '$box'" ||
+            fail "a box did not close with Enter"
+        CLOSED=$((CLOSED + 1))
+        sleep 0.3
+    done
+}
+# crop <picture> <x> <y> <width> <height> <out>: a part of the client area.
+crop() { convert "$1" -crop "$4x$5+$((CLIENT_X + $2))+$((CLIENT_Y + $3))" +repage "$6"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
+# Start-up: the first Wine start makes the prefix; boxes come before the window shows.
+for _ in $(seq 240); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended during start-up"
+    close_boxes
+    WINDOW=$(main_window)
+    [ -n "$WINDOW" ] && [ -z "$(boxes)" ] && break
+    sleep 0.25
+done
+[ -n "${WINDOW:-}" ] || fail "the main window did not show"
+[ "$CLOSED" -gt 0 ] || fail "start-up showed no box, though Wine has no MIDI port here"
+startup_boxes=$CLOSED
+
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+menu=$((HEIGHT - 376))
+[ "$WIDTH" -eq 776 ] && [ "$menu" -gt 0 ] || fail "window of ${WIDTH}x${HEIGHT}, not a 776x376 client area and a menu bar"
+CLIENT_X=$X
+CLIENT_Y=$((Y + menu))
+sleep 0.5
+import -window root "$SHOTS/windows-main-window.png"
+
+# Key 31 ("["), a white key at x 584..617 below the reach of any black key, held with the
+# mouse: its note-on is refused with a box, and the key is lit while the box is open.
+key31=(584 64 34 144)
+crop "$SHOTS/windows-main-window.png" "${key31[@]}" "$WORK/key-up.png"
+xdotool mousemove --sync $((CLIENT_X + 600)) $((CLIENT_Y + 184))
+sleep 0.3
+xdotool mousedown 1
+wait_for 40 box_up || fail "the refused note-on showed no box"
+sleep 0.5
+import -window root "$SHOTS/windows-key-held-box-open.png"
+crop "$SHOTS/windows-key-held-box-open.png" "${key31[@]}" "$WORK/key-down.png"
+same "$WORK/key-up.png" "$WORK/key-down.png" && fail "the pressed key did not light"
+close_boxes
+xdotool mouseup 1
+wait_for 8 box_up || true
+close_boxes
+
+# About, the menu bar's first command: a window without a task-bar button.
+xdotool mousemove --sync $((CLIENT_X + 23)) $((Y + menu / 2))
+sleep 0.3
+xdotool click 1
+wait_for 40 sh -c "xdotool search --onlyvisible --name '^About Zelbrin\$' >/dev/null 2>&1" ||
+    fail "About did not open its window"
+about=$(xdotool search --onlyvisible --name '^About Zelbrin$' | head -n 1)
+sleep 0.5
+import -window root "$SHOTS/windows-about.png"
+xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the About window has a task-bar button: $(xprop -id "$about" _NET_WM_STATE)"
+xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR &&
+    fail "the main window is kept off the task bar"
+xdotool windowfocus --sync "$about" key --window "$about" Return
+wait_for 20 sh -c "! xdotool search --onlyvisible --name '^About Zelbrin\$' >/dev/null 2>&1" ||
+    fail "Enter did not close the About window"
+
+# Exit from the menu bar: "E&xit" is its third command; Alt+X chooses it.
+xdotool windowfocus --sync "$WINDOW" key --window "$WINDOW" alt+x
+wait_for 40 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "Alt+X did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS: $startup_boxes start-up boxes closed with Enter; window ${WIDTH}x${HEIGHT}; the pressed key lit; About off the task bar; Alt+X ended it with 0"
