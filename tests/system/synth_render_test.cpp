@@ -1,6 +1,6 @@
 // The built-in synthesizer's sound, rendered offline by FluidSynth with the system's
-// General MIDI SoundFont: pitch, note-off, instruments, banks, and what happens to
-// messages sent before the SoundFont is ready.
+// General MIDI SoundFont: pitch, note-off, instruments, banks, every channel and note,
+// and what happens to messages sent before the SoundFont is ready.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +8,13 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "midi/services/result_codes.h"
 #include "midi/services/soundfont_locator.h"
 #include "midi/services/system_midi_services.h"
-#include "piano/key_map.h"
 
 namespace zelbrin::midi {
 namespace {
@@ -115,11 +114,9 @@ double distance(const std::vector<double>& a, const std::vector<double>& b) {
 // The synthesizer behind the mapper, rendering offline.
 class OfflineSynth {
 public:
-    // notes: the played notes the SoundFont is cut to, the app's by default.
-    explicit OfflineSynth(std::optional<PlayedNotes> notes = SynthOptions().playedNotes) {
+    OfflineSynth() {
         SystemServicesOptions options;
         options.synth.offline = true;
-        options.synth.playedNotes = notes;
         options.useAlsa = false;
         options.useJack = false;
         services_ = std::make_unique<SystemMidiServices>(options);
@@ -290,83 +287,63 @@ TEST_F(SynthRender, BothHandlesPlayOneSynthesizerLoadedOnce) {
         << "the mapper plays another synthesizer than port 0";
 }
 
-struct CutCase {
+struct AnyNoteCase {
     unsigned channel;
     unsigned program;
-    std::vector<unsigned> notes;
+    unsigned note;
+    bool pitched;  // a melodic note inside the pitch estimate's range
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << "channel " << c.channel << ", program " << c.program;
+void PrintTo(const AnyNoteCase& c, std::ostream* os) {
+    *os << "channel " << c.channel << ", program " << c.program << ", note " << c.note;
 }
 
-// Fault guarded: the piano's keys moved without the synthesizer's cut following them,
-// which would silence the keys beyond it.
-TEST(CutSoundFontNotes, AreThePianosKeys) {
-    const std::optional<PlayedNotes> notes = SynthOptions().playedNotes;
-    ASSERT_TRUE(notes);
-    EXPECT_EQ(notes->lowest, piano::BaseNote);
-    EXPECT_EQ(notes->highest, piano::BaseNote + piano::KeyCount - 1);
+class SynthAnyNote : public SynthRender, public ::testing::WithParamInterface<AnyNoteCase> {};
+
+// MIDI from outside plays any channel, program and note. Faults guarded: an instrument's
+// samples read only after its first notes have started (a silent or late first note),
+// notes or presets the SoundFont was cut to leave out, a channel that ignores its
+// program change.
+TEST_P(SynthAnyNote, AProgramChangeThenANoteSoundsAtOnceAtItsPitch) {
+    const AnyNoteCase& c = GetParam();
+    OfflineSynth synth;
+    ASSERT_TRUE(synth.open());
+    ASSERT_TRUE(synth.waitReady());
+    const std::vector<float> before = synth.render(0.02);
+    ASSERT_EQ(synth.send(word(0xC0 | c.channel, c.program)), result::NoError);
+    ASSERT_EQ(synth.send(word(0x90 | c.channel, c.note, 127)), result::NoError);
+    const std::vector<float> sound = synth.render(0.5);
+    EXPECT_LT(rms(before), 1e-6);
+    // The first 20 ms: one period of the slowest output the synthesizer opens, and more.
+    EXPECT_GT(rms(window(sound, synth.rate(), 0.0, 0.02)), 1e-4) << "no sound in the note's first 20 ms";
+    EXPECT_GT(rms(sound), 1e-3) << "the note made no sound";
+    if (!c.pitched) return;
+    const double pitch = estimatePitch(window(sound, synth.rate(), 0.1, 0.3), synth.rate());
+    EXPECT_NEAR(cents(pitch, noteFrequency(static_cast<int>(c.note))), 0.0, 50.0)
+        << "estimated " << pitch << " Hz, want " << noteFrequency(static_cast<int>(c.note)) << " Hz";
 }
 
-class CutSoundFont : public SynthRender, public ::testing::WithParamInterface<CutCase> {};
+const AnyNoteCase anyNoteCases[] = {
+    // The piano's lowest and highest notes, and a channel no key plays.
+    {0, 0, 21, false},
+    {0, 0, 108, false},
+    {1, 0, 48, true},
+    // Violin above the keys, bass below them, flute on the last channel.
+    {3, 40, 91, true},
+    {6, 32, 40, true},
+    {15, 73, 86, true},
+    // The standard kit's bass drum, another kit's triangle, the last program.
+    {9, 0, 36, false},
+    {9, 25, 81, false},
+    {12, 127, 60, false},
+};
 
-// Faults guarded: a cut that drops a zone a played note needs (a key gone silent, a
-// layer missing), renumbers an instrument wrong (another instrument sounding), or
-// changes a drum. The cut and the whole SoundFont must render the same samples.
-TEST_P(CutSoundFont, EveryPlayedNoteSoundsAsWithTheWholeSoundFont) {
-    const CutCase& c = GetParam();
-    const auto render = [&](std::optional<PlayedNotes> notes) {
-        OfflineSynth synth(notes);
-        EXPECT_TRUE(synth.open());
-        EXPECT_TRUE(synth.waitReady());
-        EXPECT_EQ(synth.send(word(0xC0 | c.channel, c.program)), result::NoError);
-        std::vector<float> sound;
-        for (unsigned note : c.notes) {
-            EXPECT_EQ(synth.send(word(0x90 | c.channel, note, 127)), result::NoError);
-            const std::vector<float> held = synth.render(0.15);
-            EXPECT_EQ(synth.send(word(0x90 | c.channel, note, 0)), result::NoError);
-            const std::vector<float> released = synth.render(0.05);
-            sound.insert(sound.end(), held.begin(), held.end());
-            sound.insert(sound.end(), released.begin(), released.end());
-        }
-        return sound;
-    };
-    const std::vector<float> cut = render(PlayedNotes{53, 84});
-    const std::vector<float> whole = render(std::nullopt);
-    ASSERT_EQ(cut.size(), whole.size());
-    EXPECT_GT(rms(whole), 1e-3) << "the notes made no sound";
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < cut.size(); ++i) differing += cut[i] != whole[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << "of " << cut.size() << " samples";
-}
-
-INSTANTIATE_TEST_SUITE_P(PianoKeysAndDrums, CutSoundFont,
-                         ::testing::Values(CutCase{0, 0, {53, 60, 61, 72, 84}}, CutCase{0, 24, {53, 66, 84}},
-                                           CutCase{0, 40, {53, 71, 84}}, CutCase{0, 73, {55, 79}},
-                                           CutCase{0, 105, {53, 84}}, CutCase{0, 118, {53, 84}},
-                                           // The drum channel plays the standard kit, kept whole.
-                                           CutCase{9, 0, {36, 38, 42, 49}}),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(ChannelsProgramsAndNotesBeyondThePiano, SynthAnyNote,
+                         ::testing::ValuesIn(anyNoteCases), [](const auto& info) {
                              return "channel" + std::to_string(info.param.channel) + "_program" +
-                                    std::to_string(info.param.program);
+                                    std::to_string(info.param.program) + "_note" +
+                                    std::to_string(info.param.note);
                          });
-
-// The cut is in force: a note below the piano's keys finds no zone.
-TEST_F(SynthRender, ANoteNoKeyPlaysIsLeftOutOfTheCutSoundFont) {
-    for (const bool cut : {false, true}) {
-        OfflineSynth synth(cut ? SynthOptions().playedNotes : std::nullopt);
-        ASSERT_TRUE(synth.open());
-        ASSERT_TRUE(synth.waitReady());
-        ASSERT_EQ(synth.send(word(0x90, 30, 127)), result::NoError);
-        const double level = rms(synth.render(0.3));
-        if (cut) {
-            EXPECT_LT(level, 1e-6) << "note 30 sounded from the cut SoundFont";
-        } else {
-            EXPECT_GT(level, 1e-3) << "note 30 made no sound from the whole SoundFont";
-        }
-    }
-}
 
 }  // namespace
 }  // namespace zelbrin::midi

@@ -2,9 +2,6 @@
 
 #include <fluidsynth.h>
 
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <mutex>
 
 #include "midi/services/quiet_glib.h"
@@ -25,79 +22,9 @@ void routeFluidLog() {
     });
 }
 
-// The cut SoundFonts by file name, for the file callbacks, which FluidSynth gives the
-// name alone; each lives while its load runs. A file whose cut is gone reads as it is.
-std::mutex subsetsMutex;
-std::map<std::string, std::weak_ptr<const SoundFontSubset>> subsetsByName;
-
-std::shared_ptr<const SoundFontSubset> subsetOf(const char* name) {
-    std::lock_guard lock(subsetsMutex);
-    const auto found = subsetsByName.find(name);
-    return found == subsetsByName.end() ? nullptr : found->second.lock();
-}
-
-// FluidSynth's file callbacks over a SoundFont file or its cut.
-struct SoundFontFile {
-    std::FILE* file;
-    std::shared_ptr<const SoundFontSubset> subset;
-    std::uint64_t size;
-    std::uint64_t position = 0;
-};
-
-void* openFile(const char* name) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return nullptr;
-    std::shared_ptr<const SoundFontSubset> subset = subsetOf(name);
-    std::uint64_t size = 0;
-    if (subset != nullptr) {
-        size = subset->size();
-    } else if (::fseeko(file, 0, SEEK_END) == 0) {
-        size = static_cast<std::uint64_t>(::ftello(file));
-    }
-    return new SoundFontFile{file, std::move(subset), size};
-}
-
-int readFile(void* buffer, fluid_long_long_t count, void* handle) {
-    auto* f = static_cast<SoundFontFile*>(handle);
-    if (count < 0) return FLUID_FAILED;
-    const auto n = static_cast<std::uint64_t>(count);
-    bool read = false;
-    if (f->subset != nullptr) {
-        read = f->subset->read(f->file, f->position, buffer, n);
-    } else {
-        read = ::fseeko(f->file, static_cast<off_t>(f->position), SEEK_SET) == 0 &&
-               std::fread(buffer, 1, n, f->file) == n;
-    }
-    if (!read) return FLUID_FAILED;
-    f->position += n;
-    return FLUID_OK;
-}
-
-int seekFile(void* handle, fluid_long_long_t offset, int origin) {
-    auto* f = static_cast<SoundFontFile*>(handle);
-    fluid_long_long_t base = 0;
-    if (origin == SEEK_CUR) base = static_cast<fluid_long_long_t>(f->position);
-    if (origin == SEEK_END) base = static_cast<fluid_long_long_t>(f->size);
-    const fluid_long_long_t target = base + offset;
-    if (target < 0 || static_cast<std::uint64_t>(target) > f->size) return FLUID_FAILED;
-    f->position = static_cast<std::uint64_t>(target);
-    return FLUID_OK;
-}
-
-fluid_long_long_t tellFile(void* handle) {
-    return static_cast<fluid_long_long_t>(static_cast<SoundFontFile*>(handle)->position);
-}
-
-int closeFile(void* handle) {
-    auto* f = static_cast<SoundFontFile*>(handle);
-    std::fclose(f->file);
-    delete f;
-    return FLUID_OK;
-}
-
 }  // namespace
 
-FluidSynthEngine::FluidSynthEngine(const SynthEngineSettings& s) : playedNotes_(s.playedNotes) {
+FluidSynthEngine::FluidSynthEngine(const SynthEngineSettings& s) {
     routeFluidLog();
     settings_ = new_fluid_settings();
     if (settings_ == nullptr) return;
@@ -112,13 +39,6 @@ FluidSynthEngine::FluidSynthEngine(const SynthEngineSettings& s) : playedNotes_(
     fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
     fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "music");
     synth_ = new_fluid_synth(settings_);
-    if (synth_ == nullptr) return;
-    // FluidSynth's own SoundFont loader reading through the callbacks above, tried first;
-    // the synthesizer owns it.
-    if (fluid_sfloader_t* loader = new_fluid_defsfloader(settings_)) {
-        fluid_sfloader_set_callbacks(loader, &openFile, &readFile, &seekFile, &tellFile, &closeFile);
-        fluid_synth_add_sfloader(synth_, loader);
-    }
 }
 
 FluidSynthEngine::~FluidSynthEngine() {
@@ -145,17 +65,6 @@ bool FluidSynthEngine::loadSoundFont(const std::filesystem::path& file) {
     // FluidSynth hands a file its own loader refused to libinstpatch, which complains
     // about it on stderr.
     const QuietGlibOnThisThread quiet;
-    std::shared_ptr<const SoundFontSubset> subset;
-    if (playedNotes_) {
-        if (std::optional<SoundFontSubset> cut = SoundFontSubset::of(file, *playedNotes_))
-            subset = std::make_shared<const SoundFontSubset>(std::move(*cut));
-    }
-    {
-        std::lock_guard lock(subsetsMutex);
-        subsetsByName[file.string()] = subset;
-    }
-    // The cut is read by the load alone: the samples FluidSynth reads later, as
-    // instruments are chosen, lie where they lie in the file itself.
     return fluid_synth_sfload(synth_, file.c_str(), 0) != FLUID_FAILED;
 }
 

@@ -30,7 +30,6 @@ public:
     bool render(float* left, float* right, int frames) override;
 
 private:
-    const std::optional<PlayedNotes> playedNotes_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;

@@ -97,7 +97,6 @@ void FluidSynthPort::load() {
     settings.polyphony = options_.polyphony;
     settings.dynamicSampleLoading = options_.dynamicSampleLoading;
     settings.clientName = options_.clientName;
-    settings.playedNotes = options_.playedNotes;
     engine_ = makeSynthEngine(settings, options_.engineLibrary);
     if (engine_ == nullptr) return finishSetUp(result::NoSynthesizer);
     // A JACK driver opens a client of its own and connects it (tens of milliseconds on

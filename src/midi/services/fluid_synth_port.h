@@ -51,10 +51,6 @@ struct SynthOptions {
     // Voices sounding at once; past it FluidSynth ends the quietest. 64 is 32 keys of a
     // stereo instrument, with their release; each voice holds about 10 kB.
     int polyphony = 64;
-    // The notes the program plays: its 32 keys (see piano::BaseNote). The SoundFont is
-    // loaded cut to them (see SoundFontSubset), so that the parts of instruments no key
-    // reaches take no memory; whole when empty.
-    std::optional<PlayedNotes> playedNotes = PlayedNotes{53, 84};
     // How long the set-up waits, once the first open has been answered at once, before
     // it starts unless start() comes first. The program starts it when its window is on
     // the screen: FluidSynth's loading, which fights the window for the process's memory

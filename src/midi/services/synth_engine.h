@@ -6,11 +6,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "midi/services/short_message_bytes.h"
-#include "midi/services/soundfont_subset.h"
 
 namespace zelbrin::midi {
 
@@ -21,8 +19,6 @@ struct SynthEngineSettings {
     int polyphony = 256;
     bool dynamicSampleLoading = true;
     std::string clientName;  // at the sound server
-    // Each SoundFont is loaded cut to these notes (see SoundFontSubset); whole when empty.
-    std::optional<PlayedNotes> playedNotes;
 };
 
 // Not thread-safe except where said: one thread sets it up and loads, then one sends,
@@ -42,8 +38,7 @@ public:
     // The rate the synthesizer renders at: a JACK driver adopts the server's.
     virtual int sampleRate() = 0;
 
-    // Loads a SoundFont without choosing presets, cut to the played notes where it can be;
-    // false when the file fails to load.
+    // Loads a SoundFont without choosing presets; false when the file fails to load.
     virtual bool loadSoundFont(const std::filesystem::path& file) = 0;
 
     // Plays one channel message; system messages are ignored. Safe while the driver
