@@ -27,9 +27,8 @@ std::string displayName(const std::string& driver) {
 FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(options)) {
     silenceBackendLogs();
     // Whether a JACK server runs is needed by the first open; connecting takes a while.
-    if (!options_.offline && !options_.runningJackServer &&
-        std::find(options_.audioDrivers.begin(), options_.audioDrivers.end(), "jack") !=
-            options_.audioDrivers.end()) {
+    if (!options_.offline && std::find(options_.audioDrivers.begin(), options_.audioDrivers.end(), "jack") !=
+                                 options_.audioDrivers.end()) {
         jackConnecting_ = JackMonitor::startConnect(options_.clientName + " monitor");
         jackConnectingUntil_ = SteadyClock::now() + JackMonitor::CallBound;
     }
@@ -127,7 +126,7 @@ void FluidSynthPort::load() {
     if (audio == AudioStart::Opening) {
         audioOpen_ = jackOpening_.get();
         if (audioOpen_) {
-            jackMonitor_ = jackServer(false);
+            jackMonitor_ = jackServer();
             std::lock_guard lock(mutex_);
             driverName_ = "jack";
         } else if (openAudio(next) != AudioStart::Open) {  // the drivers after JACK, in turn
@@ -162,7 +161,7 @@ FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
         }
         if (driver == "jack") {
             // Only while a server runs, so that none is started.
-            if (jackServer(false) == nullptr) continue;
+            if (jackServer() == nullptr) continue;
             ++next;
             jackOpening_ = std::async(std::launch::async,
                                       [engine = engine_.get()] { return engine->openAudio("jack"); });
@@ -198,17 +197,10 @@ void FluidSynthPort::finishSetUp(MidiResult result) {
     changed_.notify_all();
 }
 
-std::shared_ptr<JackMonitor> FluidSynthPort::jackServer(bool openingThread) {
+std::shared_ptr<JackMonitor> FluidSynthPort::jackServer() {
     std::lock_guard lock(jackMutex_);
     if (jackConnecting_.valid() && jackConnecting_.waitUntil(jackConnectingUntil_))
         jackFound_ = jackConnecting_.take().value_or(nullptr);
-    if (options_.runningJackServer && !jackAsked_) {
-        jackAsked_ = true;
-        // Started by a query rather than an open, the loader looks for itself: the lender
-        // is asked on the opening thread alone.
-        jackFound_ = openingThread ? options_.runningJackServer()
-                                   : JackMonitor::connect(options_.clientName + " monitor");
-    }
     return jackFound_;
 }
 
@@ -217,7 +209,7 @@ bool FluidSynthPort::soundExpected() {
     if (options_.offline) return true;
     for (const std::string& driver : options_.audioDrivers) {
         if (driver == "pulseaudio" && pulseServerListening()) return true;
-        if (driver == "jack" && jackServer(true) != nullptr) return true;
+        if (driver == "jack" && jackServer() != nullptr) return true;
     }
     return false;
 }

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -56,10 +55,6 @@ struct SynthOptions {
     // the screen: FluidSynth's loading, which fights the window for the process's memory
     // map, would slow the window's start. 0: at once.
     std::chrono::milliseconds loadDelay{0};
-    // The running JACK server as a client of the caller's watches it, asked by the first
-    // open on its own thread (null: none runs); empty: the synthesizer connects a client
-    // of its own from its construction on.
-    std::function<std::shared_ptr<JackMonitor>()> runningJackServer;
     // The engine library (see synth_engine_library.h); empty: where it is installed.
     std::filesystem::path engineLibrary;
 };
@@ -145,9 +140,9 @@ private:
     // Whether the engine library is there and a sound server runs that FluidSynth's
     // drivers will find (or none is needed).
     bool soundExpected();
-    // The running JACK server, null when none answered: asked of runningJackServer on the
-    // opening thread, or looked for by a client of our own.
-    std::shared_ptr<JackMonitor> jackServer(bool openingThread);
+    // The running JACK server, waiting for the connection begun at construction; null
+    // when none answered.
+    std::shared_ptr<JackMonitor> jackServer();
 
     const SynthOptions options_;
 
@@ -180,13 +175,12 @@ private:
     std::array<bool, 16> presetChosen_{};
     // Watches the server while the sound goes to JACK.
     std::shared_ptr<JackMonitor> jackMonitor_;
-    // The JACK server looked for.
-    std::mutex jackMutex_;  // guards the four below
+    // The JACK server looked for from the construction on.
+    std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;
+    std::future<bool> jackOpening_;  // the loader's
     SteadyClock::time_point jackConnectingUntil_;
     std::shared_ptr<JackMonitor> jackFound_;
-    bool jackAsked_ = false;         // of runningJackServer
-    std::future<bool> jackOpening_;  // the loader's
 
     std::thread loader_;
 };

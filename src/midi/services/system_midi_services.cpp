@@ -18,19 +18,6 @@ SynthOptions withDefaultDirs(SynthOptions options) {
     return options;
 }
 
-// The synthesizer learns of a running JACK server from the port list's client rather than
-// a client of its own: one JACK client fewer to open while the window is built. The port
-// list is asked only once the services are made.
-SynthOptions withJackOfPorts(SynthOptions options, bool useJack, RtMidiPorts& ports) {
-    if (!useJack || options.runningJackServer) return options;
-    options.runningJackServer = [&ports] {
-        std::shared_ptr<JackMonitor> monitor;
-        const MidiResult found = ports.jackServer(SteadyClock::now() + JackMonitor::CallBound, &monitor);
-        return found == result::NoError ? monitor : nullptr;
-    };
-    return options;
-}
-
 std::string joined(const std::vector<std::string>& names) {
     if (names.empty()) return "none";
     std::string text;
@@ -103,8 +90,7 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
 }
 
 SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
-    : synth_(std::make_shared<FluidSynthPort>(
-          withJackOfPorts(withDefaultDirs(std::move(options.synth)), options.useJack, ports_))),
+    : synth_(std::make_shared<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
       ports_(options.clientName, options.useAlsa, options.useJack) {}
 
 SystemMidiServices::~SystemMidiServices() {
