@@ -47,9 +47,10 @@ struct SynthOptions {
     // Reads samples when a preset is first chosen rather than all at load time: for
     // FluidR3 a third of the load time and a quarter of the memory.
     bool dynamicSampleLoading = true;
-    // Voices sounding at once; past it FluidSynth ends the quietest. 64 is 32 keys of a
-    // stereo instrument, with their release; each voice holds about 10 kB.
-    int polyphony = 64;
+    // Voices sounding at once; past it FluidSynth ends the quietest. 128 is 64 notes of a
+    // stereo instrument with their release, for MIDI from outside on any channel too;
+    // each voice holds about 10 kB (FluidSynth's own default, 256, 1.3 MB more).
+    int polyphony = 128;
     // How long the set-up waits, once the first open has been answered at once, before
     // it starts unless start() comes first. The program starts it when its window is on
     // the screen: FluidSynth's loading, which fights the window for the process's memory
