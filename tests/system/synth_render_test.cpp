@@ -114,9 +114,12 @@ double distance(const std::vector<double>& a, const std::vector<double>& b) {
 // The synthesizer behind the mapper, rendering offline.
 class OfflineSynth {
 public:
-    OfflineSynth() {
+    // presetsOnDemand: each preset loaded when first chosen, as the app does, or the
+    // whole SoundFont at once.
+    explicit OfflineSynth(bool presetsOnDemand = SynthOptions().presetsOnDemand) {
         SystemServicesOptions options;
         options.synth.offline = true;
+        options.synth.presetsOnDemand = presetsOnDemand;
         options.useAlsa = false;
         options.useJack = false;
         services_ = std::make_unique<SystemMidiServices>(options);
@@ -343,6 +346,75 @@ INSTANTIATE_TEST_SUITE_P(ChannelsProgramsAndNotesBeyondThePiano, SynthAnyNote,
                              return "channel" + std::to_string(info.param.channel) + "_program" +
                                     std::to_string(info.param.program) + "_note" +
                                     std::to_string(info.param.note);
+                         });
+
+struct DemandCase {
+    unsigned channel;
+    unsigned bank;
+    unsigned program;
+    std::vector<unsigned> notes;
+};
+
+void PrintTo(const DemandCase& c, std::ostream* os) {
+    *os << "channel " << c.channel << ", bank " << c.bank << ", program " << c.program;
+}
+
+class PresetsOnDemand : public SynthRender, public ::testing::WithParamInterface<DemandCase> {};
+
+// Faults guarded: a preset loaded on demand that lacks a zone, a modulator or a sample of
+// the whole file's (a key gone silent, a layer missing, another sample sounding), a
+// fallback that picks another preset than FluidSynth's over the whole file (a missing
+// bank, another drum kit), a program change whose preset loads too late for the note
+// after it. Both must render the same samples.
+TEST_P(PresetsOnDemand, RenderAsTheWholeSoundFont) {
+    const DemandCase& c = GetParam();
+    const auto render = [&](bool onDemand) {
+        OfflineSynth synth(onDemand);
+        EXPECT_TRUE(synth.open());
+        EXPECT_TRUE(synth.waitReady());
+        EXPECT_EQ(synth.send(word(0xB0 | c.channel, 0, c.bank)), result::NoError);
+        EXPECT_EQ(synth.send(word(0xC0 | c.channel, c.program)), result::NoError);
+        std::vector<float> sound;
+        for (unsigned note : c.notes) {
+            EXPECT_EQ(synth.send(word(0x90 | c.channel, note, 127)), result::NoError);
+            const std::vector<float> held = synth.render(0.15);
+            EXPECT_EQ(synth.send(word(0x90 | c.channel, note, 0)), result::NoError);
+            const std::vector<float> released = synth.render(0.05);
+            sound.insert(sound.end(), held.begin(), held.end());
+            sound.insert(sound.end(), released.begin(), released.end());
+        }
+        return sound;
+    };
+    const std::vector<float> onDemand = render(true);
+    const std::vector<float> whole = render(false);
+    ASSERT_EQ(onDemand.size(), whole.size());
+    EXPECT_GT(rms(whole), 1e-3) << "the notes made no sound";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < onDemand.size(); ++i) differing += onDemand[i] != whole[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "of " << onDemand.size() << " samples";
+}
+
+const DemandCase demandCases[] = {
+    {0, 0, 0, {21, 53, 60, 61, 84, 108}},
+    {0, 0, 24, {40, 66, 84}},
+    {4, 0, 40, {55, 71, 96}},
+    {0, 0, 73, {60, 79}},
+    {7, 0, 105, {53, 84}},
+    {0, 0, 118, {36, 53}},
+    // Banks the General MIDI SoundFonts have (FluidR3's variations) and one none has.
+    {2, 8, 4, {60}},
+    {2, 5, 24, {60}},
+    // The drum channel: the standard kit, another kit, a kit no SoundFont has.
+    {9, 0, 0, {36, 38, 42, 49}},
+    {9, 0, 25, {36, 38}},
+    {9, 0, 99, {36, 38}},
+};
+
+INSTANTIATE_TEST_SUITE_P(ChannelsBanksAndDrums, PresetsOnDemand, ::testing::ValuesIn(demandCases),
+                         [](const auto& info) {
+                             return "channel" + std::to_string(info.param.channel) + "_bank" +
+                                    std::to_string(info.param.bank) + "_program" +
+                                    std::to_string(info.param.program);
                          });
 
 }  // namespace

@@ -2,8 +2,12 @@
 // most one audio driver, owned together. Built into the engine library only.
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 
+#include "midi/services/soundfont_presets.h"
 #include "midi/services/synth_engine.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -30,6 +34,14 @@ public:
     bool render(float* left, float* right, int frames) override;
 
 private:
+    // After a program change on channel: when FluidSynth chose the skeleton's preset,
+    // loads that preset and chooses program again.
+    void loadChosenPreset(int channel, int program);
+
+    const bool presetsOnDemand_;
+    std::optional<SoundFontPresets> presets_;  // empty: the SoundFont was loaded whole
+    int skeleton_ = -1;                        // its FluidSynth id
+    std::map<std::size_t, int> loaded_;        // preset -> FluidSynth id
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;

@@ -95,6 +95,7 @@ void FluidSynthPort::load() {
     settings.periods = options_.periods;
     settings.polyphony = options_.polyphony;
     settings.dynamicSampleLoading = options_.dynamicSampleLoading;
+    settings.presetsOnDemand = options_.presetsOnDemand;
     settings.clientName = options_.clientName;
     engine_ = makeSynthEngine(settings, options_.engineLibrary);
     if (engine_ == nullptr) return finishSetUp(result::NoSynthesizer);

@@ -18,6 +18,9 @@ struct SynthEngineSettings {
     int periods = 2;
     int polyphony = 256;
     bool dynamicSampleLoading = true;
+    // Each preset's zones loaded when a channel first chooses it (see SoundFontPresets)
+    // rather than all at once.
+    bool presetsOnDemand = true;
     std::string clientName;  // at the sound server
 };
 
