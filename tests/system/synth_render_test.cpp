@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "midi/services/result_codes.h"
@@ -116,10 +119,13 @@ class OfflineSynth {
 public:
     // presetsOnDemand: each preset loaded when first chosen, as the app does, or the
     // whole SoundFont at once.
-    explicit OfflineSynth(bool presetsOnDemand = SynthOptions().presetsOnDemand) {
+    // soundFontDirs: where the SoundFont is looked for, the system's folders when empty.
+    explicit OfflineSynth(bool presetsOnDemand = SynthOptions().presetsOnDemand,
+                          std::vector<std::filesystem::path> soundFontDirs = {}) {
         SystemServicesOptions options;
         options.synth.offline = true;
         options.synth.presetsOnDemand = presetsOnDemand;
+        options.synth.soundFontDirs = std::move(soundFontDirs);
         options.useAlsa = false;
         options.useJack = false;
         services_ = std::make_unique<SystemMidiServices>(options);
@@ -359,7 +365,22 @@ void PrintTo(const DemandCase& c, std::ostream* os) {
     *os << "channel " << c.channel << ", bank " << c.bank << ", program " << c.program;
 }
 
-class PresetsOnDemand : public SynthRender, public ::testing::WithParamInterface<DemandCase> {};
+// A folder that holds only the system's SoundFont of that name; empty when it is not
+// installed.
+std::optional<std::filesystem::path> folderWithOnly(const std::string& name) {
+    for (const std::filesystem::path& dir : defaultSoundFontDirs()) {
+        std::error_code error;
+        if (!std::filesystem::exists(dir / name, error)) continue;
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("only-" + name);
+        std::filesystem::create_directories(folder, error);
+        std::filesystem::remove(folder / name, error);
+        std::filesystem::create_symlink(dir / name, folder / name, error);
+        if (!error) return folder;
+    }
+    return std::nullopt;
+}
+
+class PresetsOnDemand : public ::testing::TestWithParam<std::tuple<const char*, DemandCase>> {};
 
 // Faults guarded: a preset loaded on demand that lacks a zone, a modulator or a sample of
 // the whole file's (a key gone silent, a layer missing, another sample sounding), a
@@ -367,9 +388,11 @@ class PresetsOnDemand : public SynthRender, public ::testing::WithParamInterface
 // bank, another drum kit), a program change whose preset loads too late for the note
 // after it. Both must render the same samples.
 TEST_P(PresetsOnDemand, RenderAsTheWholeSoundFont) {
-    const DemandCase& c = GetParam();
+    const auto& [soundFont, c] = GetParam();
+    const std::optional<std::filesystem::path> folder = folderWithOnly(soundFont);
+    if (!folder) GTEST_SKIP() << soundFont << " is not installed";
     const auto render = [&](bool onDemand) {
-        OfflineSynth synth(onDemand);
+        OfflineSynth synth(onDemand, {*folder});
         EXPECT_TRUE(synth.open());
         EXPECT_TRUE(synth.waitReady());
         EXPECT_EQ(synth.send(word(0xB0 | c.channel, 0, c.bank)), result::NoError);
@@ -410,11 +433,14 @@ const DemandCase demandCases[] = {
     {9, 0, 99, {36, 38}},
 };
 
-INSTANTIATE_TEST_SUITE_P(ChannelsBanksAndDrums, PresetsOnDemand, ::testing::ValuesIn(demandCases),
+INSTANTIATE_TEST_SUITE_P(ChannelsBanksAndDrums, PresetsOnDemand,
+                         ::testing::Combine(::testing::Values("FluidR3_GM.sf2", "TimGM6mb.sf2"),
+                                            ::testing::ValuesIn(demandCases)),
                          [](const auto& info) {
-                             return "channel" + std::to_string(info.param.channel) + "_bank" +
-                                    std::to_string(info.param.bank) + "_program" +
-                                    std::to_string(info.param.program);
+                             const DemandCase& c = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param)).substr(0, 6) + "_channel" +
+                                    std::to_string(c.channel) + "_bank" + std::to_string(c.bank) +
+                                    "_program" + std::to_string(c.program);
                          });
 
 }  // namespace
