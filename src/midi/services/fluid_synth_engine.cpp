@@ -51,6 +51,9 @@ struct OpenFile {
     std::shared_ptr<const SoundFontView> view;
     std::uint64_t size;
     std::uint64_t position = 0;
+    // Where the stream stands in a plain file: FluidSynth reads its chunks in thousands
+    // of small reads in order, which a seek before each would turn into system calls.
+    std::uint64_t streamAt = 0;
 };
 
 void* openFile(const char* name) {
@@ -63,7 +66,7 @@ void* openFile(const char* name) {
     } else if (::fseeko(file, 0, SEEK_END) == 0) {
         size = static_cast<std::uint64_t>(::ftello(file));
     }
-    return new OpenFile{file, std::move(view), size};
+    return new OpenFile{file, std::move(view), size, 0, size};
 }
 
 int readFile(void* buffer, fluid_long_long_t count, void* handle) {
@@ -74,8 +77,10 @@ int readFile(void* buffer, fluid_long_long_t count, void* handle) {
     if (f->view != nullptr) {
         read = f->view->read(f->file, f->position, buffer, n);
     } else {
-        read = ::fseeko(f->file, static_cast<off_t>(f->position), SEEK_SET) == 0 &&
+        read = (f->streamAt == f->position ||
+                ::fseeko(f->file, static_cast<off_t>(f->position), SEEK_SET) == 0) &&
                std::fread(buffer, 1, n, f->file) == n;
+        f->streamAt = read ? f->position + n : ~std::uint64_t{0};
     }
     if (!read) return FLUID_FAILED;
     f->position += n;
