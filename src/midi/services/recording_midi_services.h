@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "midi/services/midi_services.h"
+#include "midi/services/shared_callback.h"
 
 namespace zelbrin::midi {
 
@@ -19,12 +20,12 @@ enum class ServiceCall { GetNumDevs, GetDevCaps, Open, Close, ShortMsg, GetError
 
 struct RecordedCall {
     ServiceCall call;
-    std::uint32_t deviceId = 0;   // GetDevCaps, Open
-    MidiOutHandle handle = 0;     // Close, ShortMsg; for Open the handle written
-    std::uint32_t message = 0;    // ShortMsg
-    MidiResult code = 0;          // GetErrorText: the code asked about
-    std::uint32_t size = 0;       // GetDevCaps, GetErrorText: the size passed
-    MidiResult result = 0;        // what the call returned
+    std::uint32_t deviceId = 0;  // GetDevCaps, Open
+    MidiOutHandle handle = 0;    // Close, ShortMsg; for Open the handle written
+    std::uint32_t message = 0;   // ShortMsg
+    MidiResult code = 0;         // GetErrorText: the code asked about
+    std::uint32_t size = 0;      // GetDevCaps, GetErrorText: the size passed
+    MidiResult result = 0;       // what the call returned
 
     std::string toString() const;
 };
@@ -37,6 +38,14 @@ public:
     // Devices: the mapper can be removed; ports are numbered in the order added.
     void setMapper(std::optional<std::string> name);
     void addPort(const std::string& name);
+    // A port that comes or goes while the program runs; the ports after it move up or
+    // down one number. Neither tells the program: announceDevicesChanged does.
+    void insertPort(std::size_t index, const std::string& name);
+    void removePort(const std::string& name);
+    const std::vector<std::string>& ports() const { return ports_; }
+    // Calls the devices-changed callback, as the system services do from their own
+    // threads; safe from any thread.
+    void announceDevicesChanged() { devicesChanged_(); }
     // getNumDevs reports this many ports from now on, whatever was added (for queries of
     // ports that do not exist).
     void setReportedPortCount(std::uint32_t count) { reportedPortCount_ = count; }
@@ -68,6 +77,9 @@ public:
     MidiResult close(MidiOutHandle handle) override;
     MidiResult shortMsg(MidiOutHandle handle, std::uint32_t message) override;
     MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) override;
+    void setDevicesChangedCallback(DevicesChangedCallback callback) override {
+        devicesChanged_.set(std::move(callback));
+    }
 
 private:
     struct Failure {
@@ -89,6 +101,7 @@ private:
     std::set<MidiOutHandle> open_;
     MidiOutHandle nextHandle_ = 0x100;
     std::map<MidiResult, std::string> errorTexts_;
+    SharedCallback<> devicesChanged_;
 };
 
 // A compact printable form of a call list, for test failure output.
