@@ -5,13 +5,16 @@
 #include <string>
 
 #include "midi/midi_bytes.h"
+#include "midi/services/result_codes.h"
 
 namespace zelbrin::midi {
 
 namespace {
 
 // Device ids reach the services widened with their sign: -1 becomes the all-ones mapper id.
-std::uint32_t widenDeviceId(std::int32_t deviceId) { return static_cast<std::uint32_t>(deviceId); }
+std::uint32_t widenDeviceId(std::int32_t deviceId) {
+    return static_cast<std::uint32_t>(deviceId);
+}
 
 }  // namespace
 
@@ -26,13 +29,21 @@ bool MIDI_OUT::reportFailure(MidiResult result) {
 }
 
 bool MIDI_OUT::OpenMidiOut(DeviceId deviceId) {
+    return open(deviceId, true);
+}
+
+bool MIDI_OUT::OpenMidiOutQuietly(DeviceId deviceId) {
+    return open(deviceId, false);
+}
+
+bool MIDI_OUT::open(DeviceId deviceId, bool showFailure) {
     CloseMidiOut();
     if (shutDown_) return false;
     MidiOutHandle handle = 0;
     const MidiResult result = services_.open(&handle, widenDeviceId(deviceId));
     // A failed open never leaves a handle behind, whatever the services wrote.
     hMidiOut_ = (result == 0) ? handle : 0;
-    reportFailure(result);
+    if (showFailure) reportFailure(result);
     return hMidiOut_ != 0;
 }
 
@@ -47,6 +58,18 @@ void MIDI_OUT::CloseMidiOut() {
     lastSendFailed_ = false;
     const MidiResult closed = services_.close(handle);
     if (!gone) reportFailure(closed);
+}
+
+void MIDI_OUT::CloseGoneMidiOut() {
+    if (hMidiOut_ == 0) return;
+    const bool told = lastSendFailed_;
+    const MidiOutHandle handle = hMidiOut_;
+    hMidiOut_ = 0;
+    sounding_ = {};
+    lastSendFailed_ = false;
+    if (pacedRun_) pacedRunFailed_ = true;
+    services_.close(handle);
+    if (!told && !shutDown_) ShowMidiError(static_cast<std::int16_t>(result::DeviceGone));
 }
 
 void MIDI_OUT::ShutDown() {

@@ -26,6 +26,8 @@ public:
     // Closes the open device, then opens deviceId (-1: the mapper). A failure shows one
     // box and leaves no device open. Returns whether a device is open afterwards.
     bool OpenMidiOut(DeviceId deviceId);
+    // OpenMidiOut without the box: a failed open leaves no device open and shows nothing.
+    bool OpenMidiOutQuietly(DeviceId deviceId);
 
     // Closes the open device; does nothing at all when none is open. hMidiOut is 0
     // afterwards, also when the close failed. First each note sounding on the device
@@ -33,6 +35,12 @@ public:
     // device whose last send failed has gone: it gets no note-off, and a failing close
     // of it shows no box.
     void CloseMidiOut();
+
+    // The open device has left the system's device list: it is let go without note-offs,
+    // which would reach nobody, and without a box for its close; then one box shows the
+    // services' text for a gone device, unless a failed send to it has shown one
+    // already. A paced run ends as at a failed send. Nothing happens when none is open.
+    void CloseGoneMidiOut();
 
     // The program's end: closes the device as CloseMidiOut does, then drops every later
     // open and send unsent and unshown, since nothing may sound or show once the windows
@@ -72,6 +80,7 @@ public:
 private:
     // Shows a box for a failed service result; true when result was a failure.
     bool reportFailure(MidiResult result);
+    bool open(DeviceId deviceId, bool showFailure);
     void recordSent(std::uint32_t word);
     void silenceSoundingNotes();
 

@@ -16,6 +16,7 @@
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
 #include "ui/demo_menu.h"
+#include "ui/device_choice.h"
 #include "ui/help_label.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
@@ -27,7 +28,6 @@ namespace {
 
 const char* const WindowTitle = "MIDI Zelbrin by Orvad";
 const char* const HandoverMessage = "Closing Previous Instance";
-const char* const NoDeviceText = "(no MIDI output device)";
 
 constexpr int ClientWidthTwips = 11640;
 constexpr int ClientHeightTwips = 5640;
@@ -72,6 +72,7 @@ KeyEventData keyEventData(const QKeyEvent* event) {
 
 MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder)
     : presenter_(presenter),
+      services_(services),
       port_(services, presenter),
       cmd_(port_),
       pressed_(this),
@@ -127,7 +128,8 @@ void MainWindow::buildWindow() {
     Label1_->setBuddy(List1_);
     Label2_->setBuddy(lst_sound_list_);
 
-    connect(List1_, &ChoiceList::choiceClick, this, &MainWindow::onDeviceListClick);
+    devices_ = new DeviceChoice(*List1_, port_, services_, [this] { sendInstrument(); });
+    connect(List1_, &ChoiceList::choiceClick, devices_, &DeviceChoice::onClick);
     connect(lst_sound_list_, &ChoiceList::choiceClick, this, &MainWindow::onSoundListClick);
     for (ChoiceList* list : {List1_, lst_sound_list_}) {
         connect(list, &ChoiceList::listKeyDown, this, [this] { piano_.ListKeyDown(); });
@@ -203,15 +205,11 @@ void MainWindow::initialize() {
 }
 
 void MainWindow::load() {
+    // From before the fill, so that no change is missed: each is read once start-up is done.
+    devices_->followSystem();
+    // Filling raises no Click: the selections below do, once each.
+    devices_->fill();
     {
-        // Filling raises no Click: the selections below do, once each.
-        const QSignalBlocker blockDevices(List1_);
-        ListDeviceControl devices(*List1_);
-        port_.FillDeviceList(devices);
-        if (List1_->count() == 0) {
-            auto* notice = new QListWidgetItem(QString::fromUtf8(NoDeviceText), List1_);
-            notice->setFlags(Qt::NoItemFlags);
-        }
         const QSignalBlocker blockSounds(lst_sound_list_);
         FillInstrumentList();
     }
@@ -253,18 +251,14 @@ QString MainWindow::instrumentText(int index) const {
     return item ? item->text() : QString();
 }
 
-void MainWindow::onDeviceListClick() {
-    const QListWidgetItem* entry = List1_->currentItem();
-    if (!ListDeviceControl::hasDevice(entry)) return;
-    port_.CloseMidiOut();
-    port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
-    const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+void MainWindow::onSoundListClick() {
+    sendInstrument();
 }
 
-void MainWindow::onSoundListClick() {
+void MainWindow::sendInstrument() {
     const int program = lst_sound_list_->currentRow();
-    if (program >= 0) cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+    if (program >= 0)
+        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
 
 void MainWindow::onKeyDown(QKeyEvent* event) {

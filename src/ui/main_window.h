@@ -28,6 +28,7 @@ namespace zelbrin::ui {
 
 class ChoiceList;
 class DemoMenu;
+class DeviceChoice;
 class HelpLabel;
 class InstanceChannel;
 class PianoKey;
@@ -105,8 +106,8 @@ private:
     void initialize();
     void load();
     void FillInstrumentList();
-    void onDeviceListClick();
     void onSoundListClick();
+    void sendInstrument();
     void onKeyDown(QKeyEvent* event);
     void onKeyUp(QKeyEvent* event);
     void releaseHeldComputerKeys();
@@ -114,6 +115,7 @@ private:
     void keySet(piano::KeyIndex k, bool pressed) override;
 
     ErrorPresenter& presenter_;
+    midi::MidiServices& services_;
     midi::MIDI_OUT port_;
     midi::MIDI_CMD cmd_;
     piano::PressedKeys pressed_;
@@ -124,6 +126,7 @@ private:
 
     std::array<PianoKey*, piano::KeyCount> key_{};
     ChoiceList* List1_ = nullptr;
+    DeviceChoice* devices_ = nullptr;  // List1's child
     ChoiceList* lst_sound_list_ = nullptr;
     HelpLabel* lblHelp_ = nullptr;
     QLabel* Label1_ = nullptr;
