@@ -43,6 +43,7 @@ bool MIDI_OUT::open(DeviceId deviceId, bool showFailure) {
     const MidiResult result = services_.open(&handle, widenDeviceId(deviceId));
     // A failed open never leaves a handle behind, whatever the services wrote.
     hMidiOut_ = (result == 0) ? handle : 0;
+    inputFailureShown_ = false;
     if (showFailure) reportFailure(result);
     return hMidiOut_ != 0;
 }
@@ -68,6 +69,8 @@ void MIDI_OUT::CloseGoneMidiOut() {
     sounding_ = {};
     lastSendFailed_ = false;
     if (pacedRun_) pacedRunFailed_ = true;
+    // The box below tells why the input's messages go nowhere until a device is chosen.
+    inputFailureShown_ = true;
     services_.close(handle);
     if (!told && !shutDown_) ShowMidiError(static_cast<std::int16_t>(result::DeviceGone));
 }
@@ -127,15 +130,27 @@ void MIDI_OUT::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_
                            " do not fit a MIDI short message.");
         return;
     }
-    const auto message = static_cast<std::uint32_t>(*word);
+    send(static_cast<std::uint32_t>(*word), false);
+}
+
+void MIDI_OUT::SendInputMsg(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (shutDown_ || PacedRunFailed()) return;
+    send(std::uint32_t{status} | std::uint32_t{data1} << 8 | std::uint32_t{data2} << 16, true);
+}
+
+void MIDI_OUT::send(std::uint32_t message, bool fromInput) {
     const MidiResult sent = services_.shortMsg(hMidiOut_, message);
     lastSendFailed_ = sent != 0;
     if (sent == 0) {
         recordSent(message);
+        inputFailureShown_ = false;
         return;
     }
-    // Marked before the box: what runs while it shows already finds the run ended.
+    // Marked before the box: what runs while it shows already finds the run ended, and
+    // the input's next messages find their failure shown.
     if (pacedRun_) pacedRunFailed_ = true;
+    if (fromInput && inputFailureShown_) return;
+    if (fromInput) inputFailureShown_ = true;
     reportFailure(sent);
 }
 

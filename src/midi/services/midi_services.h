@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "midi/services/midi_input_services.h"
+
 namespace zelbrin::midi {
 
 // A service result: 0 for success, a small positive code otherwise (see result_codes.h).
@@ -82,6 +84,10 @@ public:
     // it replaced is neither running nor called again. Services that cannot tell (the
     // Windows services) never call it.
     virtual void setDevicesChangedCallback(DevicesChangedCallback callback) { static_cast<void>(callback); }
+
+    // The MIDI input these services offer, owned by them; null when they have none (the
+    // Windows services).
+    virtual MidiInputServices* input() { return nullptr; }
 };
 
 }  // namespace zelbrin::midi

@@ -1,7 +1,8 @@
 // Test double of the MIDI services: a configurable set of devices, every call recorded
 // with its arguments in order, and any call made to fail with any code. Handles are
 // checked like the real services check them, so a send to handle 0 or to a closed handle
-// is refused with InvalidHandle.
+// is refused with InvalidHandle. Its MIDI input is told what a test delivers, from any
+// thread, as the real input's threads tell it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/services/midi_input_services.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/shared_callback.h"
 
@@ -30,7 +32,7 @@ struct RecordedCall {
     std::string toString() const;
 };
 
-class RecordingMidiServices : public MidiServices {
+class RecordingMidiServices : public MidiServices, public MidiInputServices {
 public:
     // Starts with a mapper named "MIDI Mapper" and no ports.
     RecordingMidiServices();
@@ -81,6 +83,13 @@ public:
         devicesChanged_.set(std::move(callback));
     }
 
+    MidiInputServices* input() override { return this; }
+    void setInputListener(InputListener listener) override { inputListener_.set(std::move(listener)); }
+    // A channel message arriving at the input (two bytes for program change and channel
+    // pressure), or its source going away, told to the listener on the calling thread.
+    void deliverInput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2 = 0);
+    void deliverSourceGone();
+
 private:
     struct Failure {
         ServiceCall call;
@@ -102,6 +111,7 @@ private:
     MidiOutHandle nextHandle_ = 0x100;
     std::map<MidiResult, std::string> errorTexts_;
     SharedCallback<> devicesChanged_;
+    SharedCallback<const InputEvent&> inputListener_;
 };
 
 // A compact printable form of a call list, for test failure output.

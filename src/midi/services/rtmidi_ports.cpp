@@ -80,18 +80,22 @@ MidiResult RtMidiPorts::jackServer(SteadyClock::time_point deadline, std::shared
     return result::NoError;
 }
 
-bool RtMidiPorts::isOwnPort(const std::string& name) const {
+bool isClientsPort(const std::string& clientName, const std::string& name) {
     const std::string client = name.substr(0, name.find(':'));
-    if (client == clientName_) return true;
+    if (client == clientName) return true;
     // JACK makes a taken client name unique with "-NN".
-    if (client.size() > clientName_.size() + 1 && client.compare(0, clientName_.size(), clientName_) == 0 &&
-        client[clientName_.size()] == '-') {
-        for (std::size_t i = clientName_.size() + 1; i < client.size(); ++i) {
+    if (client.size() > clientName.size() + 1 && client.compare(0, clientName.size(), clientName) == 0 &&
+        client[clientName.size()] == '-') {
+        for (std::size_t i = clientName.size() + 1; i < client.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(client[i]))) return false;
         }
         return true;
     }
     return false;
+}
+
+bool RtMidiPorts::isOwnPort(const std::string& name) const {
+    return isClientsPort(clientName_, name);
 }
 
 std::vector<PortEntry> RtMidiPorts::list() {

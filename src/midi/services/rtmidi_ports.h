@@ -81,4 +81,8 @@ private:
 // Whether the ALSA sequencer can be opened, tried without printing anything.
 bool alsaSequencerAvailable();
 
+// Whether the port of that full name belongs to a client named clientName, or named so
+// by JACK when the name was taken ("clientName-NN").
+bool isClientsPort(const std::string& clientName, const std::string& name);
+
 }  // namespace zelbrin::midi
