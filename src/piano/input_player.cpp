@@ -40,7 +40,8 @@ void InputPlayer::sourceGone() {
             if (!held_[channel].test(note)) continue;
             setHeld(channel, note, false);
             // What it left sounding is turned off as the program turns off its own notes.
-            if (passThrough_) port_.SendInputMsg(static_cast<std::uint8_t>(midi::status::NoteOn | channel), note, 0);
+            if (passThrough_)
+                port_.SendInputMsg(static_cast<std::uint8_t>(midi::status::NoteOn | channel), note, 0);
         }
     }
 }

@@ -12,7 +12,8 @@ void PressedKeys::set(KeyIndex k, KeySource source, bool held) {
 }
 
 int PressedKeys::pressedCount() const {
-    return static_cast<int>(std::count_if(sources_.begin(), sources_.end(), [](std::uint8_t s) { return s != 0; }));
+    return static_cast<int>(
+        std::count_if(sources_.begin(), sources_.end(), [](std::uint8_t s) { return s != 0; }));
 }
 
 }  // namespace zelbrin::piano

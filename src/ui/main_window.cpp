@@ -18,6 +18,7 @@
 #include "ui/demo_menu.h"
 #include "ui/device_choice.h"
 #include "ui/help_label.h"
+#include "ui/input_link.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
 #include "ui/twips.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
       cmd_(port_),
       pressed_(this),
       piano_(pressed_, *this, cmd_),
+      input_(pressed_, port_),
       instanceFolder_(std::move(instanceFolder)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromUtf8(WindowTitle));
@@ -87,9 +89,14 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     buildWindow();
     buildMenus();
     demoMenu_ = std::make_unique<DemoMenu>(*this);
+    if (midi::MidiInputServices* input = services.input()) inputLink_ = new InputLink(*input, input_, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The services' threads stop calling in before the parts they reach go.
+    delete inputLink_;
+    delete devices_;
+}
 
 void MainWindow::buildWindow() {
     auto* client = new QWidget(this);
@@ -205,8 +212,10 @@ void MainWindow::initialize() {
 }
 
 void MainWindow::load() {
-    // From before the fill, so that no change is missed: each is read once start-up is done.
+    // From before the fill, so that no change is missed: each is read once start-up is
+    // done. The fill opens the MIDI input's ports.
     devices_->followSystem();
+    if (inputLink_ != nullptr) inputLink_->listen();
     // Filling raises no Click: the selections below do, once each.
     devices_->fill();
     {

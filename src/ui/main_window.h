@@ -15,6 +15,7 @@
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
 #include "midi/services/midi_services.h"
+#include "piano/input_player.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
 #include "ui/key_code_map.h"
@@ -30,6 +31,7 @@ class ChoiceList;
 class DemoMenu;
 class DeviceChoice;
 class HelpLabel;
+class InputLink;
 class InstanceChannel;
 class PianoKey;
 
@@ -41,6 +43,11 @@ public:
     // outlive the window.
     MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder = {});
     ~MainWindow() override;
+
+    // Whether the messages arriving at the MIDI input go on to the open device as they
+    // came (on unless turned off); the keys show them either way. Set it before startUp.
+    void setMidiThrough(bool on) { input_.setPassThrough(on); }
+    bool midiThrough() const { return input_.passThrough(); }
 
     // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
     // List1. Call once. An exit requested inside one of start-up's boxes ends start-up
@@ -59,6 +66,10 @@ public:
     piano::Piano& piano() { return piano_; }
     midi::MIDI_CMD& midiCmd() { return cmd_; }
     piano::PressedKeys& pressedKeys() { return pressed_; }
+    // What plays the MIDI input, and the link that brings it here (null when the
+    // services have no input).
+    piano::InputPlayer& inputPlayer() { return input_; }
+    InputLink* inputLink() const { return inputLink_; }
     bool DemoStop() const { return demoStop_; }
     void setDemoStop(bool stop) { demoStop_ = stop; }
     // True once the exit has begun: a demo running in a nested event pump must stop at
@@ -120,6 +131,8 @@ private:
     midi::MIDI_CMD cmd_;
     piano::PressedKeys pressed_;
     piano::Piano piano_;
+    piano::InputPlayer input_;
+    InputLink* inputLink_ = nullptr;  // the window's child
     KeyCodeTracker keyCodes_;
     QString instanceFolder_;
     std::unique_ptr<InstanceChannel> channel_;

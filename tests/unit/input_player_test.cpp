@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"note_on_velocity_zero", {{0x90, 60, 64}, {0x90, 60, 0}}, {}},
         KeyCase{"note_off_of_another_channel", {{0x90, 60, 64}, {0x81, 60, 0}}, {7}},
         KeyCase{"two_channels_one_lets_go", {{0x90, 60, 64}, {0x93, 60, 64}, {0x80, 60, 0}}, {7}},
-        KeyCase{"two_channels_both_let_go", {{0x90, 60, 64}, {0x93, 60, 64}, {0x80, 60, 0}, {0x83, 60, 0}}, {}},
+        KeyCase{
+            "two_channels_both_let_go", {{0x90, 60, 64}, {0x93, 60, 64}, {0x80, 60, 0}, {0x83, 60, 0}}, {}},
         KeyCase{"all_notes_off", {{0x92, 60, 64}, {0x92, 62, 64}, {0x91, 64, 64}, {0xB2, 123, 0}}, {11}},
         KeyCase{"all_sound_off", {{0x92, 60, 64}, {0x92, 84, 64}, {0xB2, 120, 0}}, {}},
         KeyCase{"other_controllers", {{0x90, 60, 64}, {0xB0, 7, 100}, {0xB0, 121, 0}, {0xB0, 64, 127}}, {7}},
@@ -108,8 +109,9 @@ TEST_F(InputPlaying, EveryChannelMessageGoesOnAsItCameUnlessThePassThroughIsOff)
     play({0xE1, 0x7F, 0x40});
     play({0xAF, 61, 12});
     play({0xB4, 123, 0});
-    EXPECT_THAT(services.messageBytes(), ElementsAre("93 3C 21 00", "83 3C 07 00", "C9 2A 00 00", "DE 63 00 00",
-                                                     "E1 7F 40 00", "AF 3D 0C 00", "B4 7B 00 00"));
+    EXPECT_THAT(services.messageBytes(),
+                ElementsAre("93 3C 21 00", "83 3C 07 00", "C9 2A 00 00", "DE 63 00 00", "E1 7F 40 00",
+                            "AF 3D 0C 00", "B4 7B 00 00"));
     services.clearCalls();
     player.setPassThrough(false);
     play({0x90, 60, 64});
@@ -216,7 +218,9 @@ TEST_F(InputPlaying, AfterTheGoneDevicesBoxTheInputShowsNoneOfItsOwn) {
 // letting go of another's hold, the observer told the wrong look.
 TEST(PressedKeySources, AKeyShowsPressedWhileAnySourceHoldsIt) {
     struct Seen : PressedKeys::Observer {
-        void keySet(KeyIndex k, bool pressed) override { log.push_back(std::to_string(k) + (pressed ? "+" : "-")); }
+        void keySet(KeyIndex k, bool pressed) override {
+            log.push_back(std::to_string(k) + (pressed ? "+" : "-"));
+        }
         std::vector<std::string> log;
     } seen;
     PressedKeys keys(&seen);

@@ -105,8 +105,8 @@ std::unique_ptr<RtMidiInput::Port> openPort(PortSystem system, const std::string
     auto port = std::make_unique<RtMidiInput::Port>();
     port->sink = sink;
     try {
-        port->in = std::make_unique<RtMidiIn>(system == PortSystem::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                              clientName);
+        port->in = std::make_unique<RtMidiIn>(
+            system == PortSystem::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, clientName);
     } catch (const RtMidiError&) {
         return nullptr;
     }
@@ -144,15 +144,15 @@ std::unique_ptr<RtMidiInput::Port> openJackPort(const std::string& clientName,
 
 RtMidiInput::RtMidiInput(RtMidiPorts& ports, PortWatch& watch)
     : ports_(ports), watch_(watch), sink_(std::make_shared<Sink>()) {
-    watch_.setConnectionChanged([sink = sink_](PortSystem system, const std::string& one,
-                                               const std::string& other, bool connected) {
-        if (connected) return;
-        const std::string mine = sink->name(system);
-        if (mine.empty() || (one != mine && other != mine)) return;
-        InputEvent gone;
-        gone.kind = InputEvent::Kind::SourceGone;
-        sink->listener(gone);
-    });
+    watch_.setConnectionChanged(
+        [sink = sink_](PortSystem system, const std::string& one, const std::string& other, bool connected) {
+            if (connected) return;
+            const std::string mine = sink->name(system);
+            if (mine.empty() || (one != mine && other != mine)) return;
+            InputEvent gone;
+            gone.kind = InputEvent::Kind::SourceGone;
+            sink->listener(gone);
+        });
 }
 
 RtMidiInput::~RtMidiInput() {
