@@ -342,7 +342,8 @@ main_window_has_focus() {
 choose_dump_device() {
     [ -e /dev/snd/seq ] && fail "the host's ALSA sequencer ports (/dev/snd/seq) would come before the JACK ports in the device list"
     local inputs index
-    inputs=$(jack_midi_inputs)
+    # The program's own MIDI input is no device of its list.
+    inputs=$(jack_midi_inputs | grep -Ev '^Zelbrin(-[0-9]+)?:')
     index=$(grep -nx 'midi-monitor:input' <<<"$inputs" | cut -d: -f1)
     [ -n "$index" ] || fail "midi-monitor:input is not among the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
     CHOSEN_ROW=$((1 + index))
