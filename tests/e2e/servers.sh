@@ -137,12 +137,23 @@ reclaim_dead_jack_slots() {
 # since a synchronous server takes twelve times it to stop.
 E2E_TEST_JACKD_FLAGS="--no-realtime --sync --timeout 200"
 start_jack() {
-    local deadline=$((SECONDS + 90)) pid
     export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
+    launch_jack
+}
+
+# Starts the server again under the name start_jack gave it, once the one before has
+# stopped (its output then follows the first run's in jackd.log).
+restart_jack() {
+    wait_until 30 sh -c "! kill -0 $E2E_JACKD_PID 2>/dev/null" || fail "the JACK server did not stop"
+    launch_jack
+}
+
+launch_jack() {
+    local deadline=$((SECONDS + 90)) pid
     while [ $SECONDS -lt $deadline ]; do
         # shellcheck disable=SC2086
         jackd ${E2E_JACKD_FLAGS-$E2E_TEST_JACKD_FLAGS} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 \
-            >"$WORK/jackd.log" 2>&1 &
+            >>"$WORK/jackd.log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do
             kill -0 "$pid" 2>/dev/null || break
@@ -333,7 +344,8 @@ main_window_has_focus() {
 choose_dump_device() {
     [ -e /dev/snd/seq ] && fail "the host's ALSA sequencer ports (/dev/snd/seq) would come before the JACK ports in the device list"
     local inputs index
-    inputs=$(jack_midi_inputs)
+    # The program's own MIDI input is no device of its list.
+    inputs=$(jack_midi_inputs | grep -Ev '^Zelbrin(-[0-9]+)?:')
     index=$(grep -nx 'midi-monitor:input' <<<"$inputs" | cut -d: -f1)
     [ -n "$index" ] || fail "midi-monitor:input is not among the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
     CHOSEN_ROW=$((1 + index))

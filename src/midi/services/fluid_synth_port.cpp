@@ -189,6 +189,23 @@ bool FluidSynthPort::audioLost() const {
     return jackMonitor_ != nullptr && jackMonitor_->serverGone();
 }
 
+bool FluidSynthPort::reopenAudio() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!setUpDone_) return false;  // the driver is the loader's until then
+    }
+    if (!audioLost() || synth_ == nullptr) return false;
+    std::shared_ptr<JackMonitor> monitor = JackMonitor::connect(options_.clientName + " monitor");
+    if (monitor == nullptr) return false;
+    // The lost driver is left as it is, as shutdown leaves it: libjack crashes on closing
+    // a client of a server that has shut down, and the driver's thread ended with it.
+    fluid_audio_driver_t* driver = new_fluid_audio_driver(settings_, synth_);
+    if (driver == nullptr) return false;
+    driver_ = driver;
+    jackMonitor_ = std::move(monitor);
+    return true;
+}
+
 MidiResult FluidSynthPort::open() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return setUpDone_; });

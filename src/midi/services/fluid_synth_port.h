@@ -87,6 +87,11 @@ public:
     // it ends. Later calls do nothing.
     void shutdown(SteadyClock::time_point deadline);
 
+    // Opens the sound again on the JACK server that runs now, after the one that took it
+    // shut down (sends fail with NoAudio meanwhile); true when it plays again. Does
+    // nothing while the sound is not lost or the set-up is under way.
+    bool reopenAudio();
+
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
     bool waitUntilReady(std::chrono::milliseconds timeout);

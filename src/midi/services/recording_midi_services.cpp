@@ -11,12 +11,18 @@ namespace zelbrin::midi {
 namespace {
 const char* nameOfCall(ServiceCall call) {
     switch (call) {
-        case ServiceCall::GetNumDevs: return "getNumDevs";
-        case ServiceCall::GetDevCaps: return "getDevCaps";
-        case ServiceCall::Open: return "open";
-        case ServiceCall::Close: return "close";
-        case ServiceCall::ShortMsg: return "shortMsg";
-        case ServiceCall::GetErrorText: return "getErrorText";
+        case ServiceCall::GetNumDevs:
+            return "getNumDevs";
+        case ServiceCall::GetDevCaps:
+            return "getDevCaps";
+        case ServiceCall::Open:
+            return "open";
+        case ServiceCall::Close:
+            return "close";
+        case ServiceCall::ShortMsg:
+            return "shortMsg";
+        case ServiceCall::GetErrorText:
+            return "getErrorText";
     }
     return "?";
 }
@@ -32,16 +38,25 @@ std::string wordBytes(std::uint32_t word) {
 std::string RecordedCall::toString() const {
     std::string text = nameOfCall(call);
     switch (call) {
-        case ServiceCall::GetNumDevs: break;
+        case ServiceCall::GetNumDevs:
+            break;
         case ServiceCall::GetDevCaps:
-            text += "(" + std::to_string(static_cast<std::int32_t>(deviceId)) + ", " + std::to_string(size) + ")";
+            text +=
+                "(" + std::to_string(static_cast<std::int32_t>(deviceId)) + ", " + std::to_string(size) + ")";
             break;
         case ServiceCall::Open:
-            text += "(" + std::to_string(static_cast<std::int32_t>(deviceId)) + ") -> handle " + std::to_string(handle);
+            text += "(" + std::to_string(static_cast<std::int32_t>(deviceId)) + ") -> handle " +
+                    std::to_string(handle);
             break;
-        case ServiceCall::Close: text += "(" + std::to_string(handle) + ")"; break;
-        case ServiceCall::ShortMsg: text += "(" + std::to_string(handle) + ", " + wordBytes(message) + ")"; break;
-        case ServiceCall::GetErrorText: text += "(" + std::to_string(code) + ", " + std::to_string(size) + ")"; break;
+        case ServiceCall::Close:
+            text += "(" + std::to_string(handle) + ")";
+            break;
+        case ServiceCall::ShortMsg:
+            text += "(" + std::to_string(handle) + ", " + wordBytes(message) + ")";
+            break;
+        case ServiceCall::GetErrorText:
+            text += "(" + std::to_string(code) + ", " + std::to_string(size) + ")";
+            break;
     }
     return text + " = " + std::to_string(result);
 }
@@ -54,9 +69,35 @@ std::string describeCalls(const std::vector<RecordedCall>& calls) {
 
 RecordingMidiServices::RecordingMidiServices() : mapper_("MIDI Mapper") {}
 
-void RecordingMidiServices::setMapper(std::optional<std::string> name) { mapper_ = std::move(name); }
+void RecordingMidiServices::setMapper(std::optional<std::string> name) {
+    mapper_ = std::move(name);
+}
 
-void RecordingMidiServices::addPort(const std::string& name) { ports_.push_back(name); }
+void RecordingMidiServices::addPort(const std::string& name) {
+    ports_.push_back(name);
+}
+
+void RecordingMidiServices::insertPort(std::size_t index, const std::string& name) {
+    ports_.insert(ports_.begin() + static_cast<std::ptrdiff_t>(std::min(index, ports_.size())), name);
+}
+
+void RecordingMidiServices::deliverInput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    InputEvent event;
+    const std::uint8_t kind = status & 0xF0;
+    event.size = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+    event.bytes = {status, data1, event.size == 3 ? data2 : std::uint8_t{0}};
+    inputListener_(event);
+}
+
+void RecordingMidiServices::deliverSourceGone() {
+    InputEvent event;
+    event.kind = InputEvent::Kind::SourceGone;
+    inputListener_(event);
+}
+
+void RecordingMidiServices::removePort(const std::string& name) {
+    ports_.erase(std::remove(ports_.begin(), ports_.end(), name), ports_.end());
+}
 
 void RecordingMidiServices::failCall(ServiceCall call, MidiResult code, int times,
                                      std::optional<std::uint32_t> deviceId) {
