@@ -236,7 +236,7 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QCOMPARE(awaitEvents(peerB, expected.size()), expected);
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
         exitNormally();
         QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
     }
@@ -351,7 +351,7 @@ private slots:
         QVERIFY2(observed->failures().empty(), qPrintable(failedCalls(*observed)));
         QCOMPARE(keysShownPressed(*window), 3);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-a:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-a:input"});
         QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
                  qPrintable(QStringLiteral("%1 files open, %2 after %3 switches")
                                 .arg(zelbrin::testing::openFileCount())

@@ -101,7 +101,8 @@ inline QString overruns(const DummyJackServer& server) {
 // whatever the visit to that port would have sent.
 inline QString failedCalls(const ObservedServices& services) {
     QStringList calls;
-    for (const midi::RecordedCall& call : services.failures()) calls << QString::fromStdString(call.toString());
+    for (const midi::RecordedCall& call : services.failures())
+        calls << QString::fromStdString(call.toString());
     return QStringLiteral("%1 calls failed: %2").arg(calls.size()).arg(calls.join(QStringLiteral("; ")));
 }
 
@@ -123,14 +124,17 @@ inline bool takesConnections(const std::string& port) {
         std::chrono::seconds(10));
 }
 
-// The ports Zelbrin's own clients hold at the server ("Zelbrin:out", "Zelbrin-01:out"),
-// each with what it is connected to: "Zelbrin:out -> peer-a:input". Waits on the
-// server: never call it while the server is stopped.
+// The output ports Zelbrin's own clients hold at the server ("Zelbrin-01:out"), each
+// with what it is connected to: "Zelbrin-01:out -> peer-a:input". The MIDI input's
+// "Zelbrin:in" is left out: the services hold it from their start to their end,
+// whatever device the window chooses, and its client takes the name "Zelbrin", so JACK
+// names the output's client "Zelbrin-01". Waits on the server: never call it while the
+// server is stopped.
 inline QStringList zelbrinPorts() {
     jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
     if (client == nullptr) return {QStringLiteral("(no server)")};
     QStringList ports;
-    if (const char** names = jack_get_ports(client, "^Zelbrin(-[0-9]+)?:", nullptr, 0)) {
+    if (const char** names = jack_get_ports(client, "^Zelbrin(-[0-9]+)?:", nullptr, JackPortIsOutput)) {
         for (const char** name = names; *name != nullptr; ++name) {
             QString entry = QString::fromUtf8(*name);
             if (const char** peers =

@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
+#include "midi/services/rtmidi_ports.h"
 #include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
@@ -228,7 +229,11 @@ TEST(JackFollowTest, PortsThatComeAndGoAreListedWithinASecondInTheServersOrder) 
     startPeerAndAwaitIt(server, services, notices, "peer-c");
     const std::shared_ptr<JackMonitor> watcher = JackMonitor::connect(ownClientName() + " order");
     ASSERT_NE(watcher, nullptr);
-    EXPECT_EQ(readPorts(services), watcher->midiInputPorts());
+    // The server's list holds the program's own MIDI input, which the device list leaves
+    // out as it does all of the program's ports.
+    std::vector<std::string> peers = watcher->midiInputPorts();
+    std::erase_if(peers, [](const std::string& port) { return isClientsPort(ownClientName(), port); });
+    EXPECT_EQ(readPorts(services), peers);
 
     stopPeerAndAwaitItsLeaving(peerA, services, notices, "peer-a:input");
     EXPECT_EQ(readPorts(services), (std::vector<std::string>{"peer-b:input", "peer-c:input"}));

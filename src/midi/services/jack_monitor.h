@@ -99,8 +99,8 @@ public:
 
     // The full names of the ports connected to portName, as the server's running graph
     // has them (a connection just asked for shows here once the server applied it, at
-    // the start of a cycle after it told its clients); empty for a port that does not
-    // exist.
+    // the start of a cycle after it told its clients), without ports told unregistered;
+    // empty for a port that does not exist or was told unregistered.
     std::vector<std::string> connectionsOf(const std::string& portName) const;
     // Whether both ports exist and are connected in the server's running graph.
     bool connected(const std::string& portName, const std::string& otherPort) const;
