@@ -177,16 +177,7 @@ std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName)
     if (port == nullptr) return names;
     const char** connections = jack_port_get_all_connections(client_, port);
     if (connections == nullptr) return names;
-    {
-        // A port told unregistered is gone with its connections, though the server's
-        // graph holds both until its client closes: a send to it then reaches nobody.
-        std::lock_guard lock(notices_->mutex);
-        if (notices_->unregistered.count(portName) == 0) {
-            for (const char** name = connections; *name != nullptr; ++name) {
-                if (notices_->unregistered.count(*name) == 0) names.emplace_back(*name);
-            }
-        }
-    }
+    for (const char** name = connections; *name != nullptr; ++name) names.emplace_back(*name);
     jack_free(static_cast<void*>(connections));
     return names;
 }
@@ -210,6 +201,11 @@ std::vector<std::string> JackMonitor::midiInputPorts() const {
     }
     jack_free(static_cast<void*>(ports));
     return names;
+}
+
+bool JackMonitor::toldUnregistered(const std::string& portName) const {
+    std::lock_guard lock(notices_->mutex);
+    return notices_->unregistered.count(portName) != 0;
 }
 
 JackMonitor::~JackMonitor() {

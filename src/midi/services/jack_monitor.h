@@ -99,8 +99,8 @@ public:
 
     // The full names of the ports connected to portName, as the server's running graph
     // has them (a connection just asked for shows here once the server applied it, at
-    // the start of a cycle after it told its clients), without ports told unregistered;
-    // empty for a port that does not exist or was told unregistered.
+    // the start of a cycle after it told its clients); empty for a port that does not
+    // exist.
     std::vector<std::string> connectionsOf(const std::string& portName) const;
     // Whether both ports exist and are connected in the server's running graph.
     bool connected(const std::string& portName, const std::string& otherPort) const;
@@ -110,6 +110,9 @@ public:
     // client was opened (a client that deactivates keeps them a moment longer); empty
     // once the server has gone.
     std::vector<std::string> midiInputPorts() const;
+    // Whether the port of that full name was told unregistered and not registered again:
+    // gone, though the server's graph may hold it and its connections a while longer.
+    bool toldUnregistered(const std::string& portName) const;
 
     // These read only the memory libjack shares with the server, so none of them waits
     // on it: cycleStartFrame, connectionsOf, connected, midiInputPorts.
