@@ -16,9 +16,9 @@
 #include "midi/midi_out.h"
 #include "midi/services/midi_services.h"
 #include "piano/input_player.h"
+#include "piano/key_code_map.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
-#include "piano/key_code_map.h"
 
 class QAction;
 class QKeyEvent;
