@@ -12,7 +12,7 @@ ZELBRIN_PACKAGES=(
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev libxcb-xkb-dev fonts-dejavu-core
-  desktop-file-utils appstream python3-mido
+  desktop-file-utils appstream python3-mido clang-format
   mingw-w64 wine64 fonts-wine
   # scripts/windows-qt: Qt's source through apt-get source, built with Ninja
   dpkg-dev ninja-build

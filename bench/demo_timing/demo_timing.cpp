@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
     ZeroRandom random;
     demo::DemoPlayer player(keys, piano, cmd, host, sleeper, pump, random);
 
-    std::printf("%-16s %10s %10s %9s %10s %9s %9s %6s\n", "demo", "sum (s)", "wall (s)", "wall/sum", "peer (s)",
-                "peer/heard", "received", "xruns");
+    std::printf("%-16s %10s %10s %9s %10s %9s %9s %6s\n", "demo", "sum (s)", "wall (s)", "wall/sum",
+                "peer (s)", "peer/heard", "received", "xruns");
     for (const demo::DemoDefinition* chosenDemo : chosen) {
         const demo::DemoDefinition& demo = *chosenDemo;
         const ScoreSum sum = sumOf(demo);
@@ -195,9 +195,9 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(end - start).count();
         const double sumSeconds = static_cast<double>(sum.ms) / 1000.0;
         const double heardSeconds = static_cast<double>(sum.ms - sum.lastGapMs) / 1000.0;
-        std::printf("%-16s %10.3f %10.3f %9.5f %10.3f %9.5f %5zu/%zu %6zu\n", demo.caption + 1, sumSeconds, wall,
-                    wall / sumSeconds, peer.span(), peer.span() / heardSeconds, peer.count(), sum.messages,
-                    peer.xruns());
+        std::printf("%-16s %10.3f %10.3f %9.5f %10.3f %9.5f %5zu/%zu %6zu\n", demo.caption + 1, sumSeconds,
+                    wall, wall / sumSeconds, peer.span(), peer.span() / heardSeconds, peer.count(),
+                    sum.messages, peer.xruns());
         std::fflush(stdout);
     }
     return presenter.boxes == 0 ? 0 : 1;

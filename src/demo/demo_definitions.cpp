@@ -6,15 +6,16 @@ namespace zelbrin::demo {
 
 const std::array<DemoDefinition, DemoCount>& DemoDefinitions() {
     static const std::array<DemoDefinition, DemoCount> definitions{{
-        {"swanee", "mnuSwanee", "&Swanee River", "DEMO: Swanee River", "     with String Ensemble", 1800, false, 49,
-         SwaneeRiverScore()},
-        {"bird", "mnuBird", "&Mocking Bird", "DEMO: Mockingbird Song", "     with Music Box & Effects", 1200, false,
-         10, MockingBirdScore()},
-        {"banjo", "mnuBanjo", "&Dueling Banjos", "DEMO: Dueling Banjos", "     with Banjo & Guitar", 1500, false, 105,
-         DuelingBanjosScore()},
+        {"swanee", "mnuSwanee", "&Swanee River", "DEMO: Swanee River", "     with String Ensemble", 1800,
+         false, 49, SwaneeRiverScore()},
+        {"bird", "mnuBird", "&Mocking Bird", "DEMO: Mockingbird Song", "     with Music Box & Effects", 1200,
+         false, 10, MockingBirdScore()},
+        {"banjo", "mnuBanjo", "&Dueling Banjos", "DEMO: Dueling Banjos", "     with Banjo & Guitar", 1500,
+         false, 105, DuelingBanjosScore()},
         {"polka", "mnuPolka", "&Polka", "DEMO: Beer Barrel Polka", "     with Accordian", 1500, false, 21,
          PolkaScore()},
-        {"random", "mnuRandom", "&Random Voice", "DEMO: Beer Barrel Polka", "     with ", 1500, true, 0, PolkaScore()},
+        {"random", "mnuRandom", "&Random Voice", "DEMO: Beer Barrel Polka", "     with ", 1500, true, 0,
+         PolkaScore()},
     }};
     return definitions;
 }

@@ -26,7 +26,7 @@ struct KeyInfo {
     KeyColour colour;
     std::int16_t note;
     int leftTwips;
-    const char* pitch;     // with note 60 called C4
+    const char* pitch;  // with note 60 called C4
 };
 
 inline constexpr int KeyTopTwips = 960;
@@ -78,7 +78,9 @@ inline constexpr std::array<KeyInfo, KeyCount> KeyTable = [] {
 // clang-format on
 
 // The table's row for key index k, which must be 0..31.
-constexpr const KeyInfo& keyInfo(KeyIndex k) { return KeyTable[static_cast<std::size_t>(k)]; }
+constexpr const KeyInfo& keyInfo(KeyIndex k) {
+    return KeyTable[static_cast<std::size_t>(k)];
+}
 
 // The row whose key code is keyCode, -1 when none is. Codes compare whole: no modifier is
 // folded in, and the number-pad digits (96..105) are codes of their own.

@@ -8,8 +8,8 @@
 
 #include "midi/midi_bytes.h"
 #include "midi/midi_cmd.h"
-#include "piano/key_map.h"
 #include "piano/key_focus.h"
+#include "piano/key_map.h"
 #include "piano/pressed_keys.h"
 
 namespace zelbrin::piano {

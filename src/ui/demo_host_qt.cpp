@@ -11,15 +11,21 @@
 
 namespace zelbrin::ui {
 
-bool WindowDemoHost::DemoStop() const { return window_.DemoStop(); }
+bool WindowDemoHost::DemoStop() const {
+    return window_.DemoStop();
+}
 
-void WindowDemoHost::SetDemoStop(bool stop) { window_.setDemoStop(stop); }
+void WindowDemoHost::SetDemoStop(bool stop) {
+    window_.setDemoStop(stop);
+}
 
 void WindowDemoHost::setHelpCaption(const std::string& text) {
     window_.setHelpCaption(QString::fromStdString(text));
 }
 
-void WindowDemoHost::ShowHelp() { window_.ShowHelp(); }
+void WindowDemoHost::ShowHelp() {
+    window_.ShowHelp();
+}
 
 void WindowDemoHost::setDemoMenuAvailable(bool available) {
     QAction* entry = window_.mnuDemo()->menuAction();
@@ -31,9 +37,13 @@ std::string WindowDemoHost::instrumentListText(int index) const {
     return window_.instrumentText(index).toStdString();
 }
 
-bool WindowDemoHost::exiting() const { return window_.exiting(); }
+bool WindowDemoHost::exiting() const {
+    return window_.exiting();
+}
 
-void QtEventPump::pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventPump::pumpEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void HeldInputSleeper::sleep(std::int32_t ms) {
     if (ms <= 0) {

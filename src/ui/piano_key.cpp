@@ -62,8 +62,8 @@ void PianoKey::paintEvent(QPaintEvent*) {
     // a white key darkens, a black one lightens, in the palette's own shades. The active
     // group throughout, so the keys look the same behind a message box (Windows' inactive
     // palette gives highlighted text the colour of text, a black key's face).
-    const QPalette::ColorRole faceRole =
-        black ? (sunken ? QPalette::Shadow : QPalette::WindowText) : (sunken ? QPalette::Mid : QPalette::Base);
+    const QPalette::ColorRole faceRole = black ? (sunken ? QPalette::Shadow : QPalette::WindowText)
+                                               : (sunken ? QPalette::Mid : QPalette::Base);
     const QColor face = pal.color(QPalette::Active, faceRole);
     const QColor ink = pal.color(QPalette::Active, black ? QPalette::HighlightedText : QPalette::ButtonText);
     p.fillRect(rect(), face);

@@ -278,11 +278,12 @@ TEST_P(DeviceDyingInADemo, EndsItAtTheFirstRefusedSendWithOneBox) {
     player.RunDemo(demoDefinition(DemoId::Polka));
 
     EXPECT_EQ(presenter.boxes.size(), 1u);
-    const auto failed = std::find_if(timeline.begin(), timeline.end(), [&, sends = 0](const std::string& e) mutable {
-        const bool isSend = e.starts_with("on ") || e.starts_with("off ") || e.starts_with("bank ") ||
-                            e.starts_with("program ");
-        return isSend && sends++ == GetParam();
-    });
+    const auto failed =
+        std::find_if(timeline.begin(), timeline.end(), [&, sends = 0](const std::string& e) mutable {
+            const bool isSend = e.starts_with("on ") || e.starts_with("off ") || e.starts_with("bank ") ||
+                                e.starts_with("program ");
+            return isSend && sends++ == GetParam();
+        });
     ASSERT_NE(failed, timeline.end());
     const std::vector<std::string> after(failed + 1, timeline.end());
     for (const std::string& e : after) {

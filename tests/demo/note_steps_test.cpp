@@ -128,9 +128,9 @@ TEST_P(ExitInsideAStep, SendsAndSleepsNothingMore) {
     steps.SetNoteLength(300);
     steps.PlayNote(9);
     steps.PlayNote(11);
-    const Timeline expected = exitInPump == 1
-                                  ? Timeline{"light 9", "pump"}
-                                  : Timeline{"light 9", "pump", "on 62", "sleep 300", "unlight 9", "pump", "off 62"};
+    const Timeline expected =
+        exitInPump == 1 ? Timeline{"light 9", "pump"}
+                        : Timeline{"light 9", "pump", "on 62", "sleep 300", "unlight 9", "pump", "off 62"};
     EXPECT_EQ(timeline, expected);
     EXPECT_THAT(presenter.boxes, IsEmpty());
 }

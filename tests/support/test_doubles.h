@@ -35,8 +35,12 @@ public:
     void Clear() override { entries.clear(); }
     void AddItem(const std::string& text) override { entries.push_back({text, 0}); }
     int NewIndex() const override { return static_cast<int>(entries.size()) - 1; }
-    std::int32_t ItemData(int index) const override { return entries.at(static_cast<std::size_t>(index)).data; }
-    void SetItemData(int index, std::int32_t value) override { entries.at(static_cast<std::size_t>(index)).data = value; }
+    std::int32_t ItemData(int index) const override {
+        return entries.at(static_cast<std::size_t>(index)).data;
+    }
+    void SetItemData(int index, std::int32_t value) override {
+        entries.at(static_cast<std::size_t>(index)).data = value;
+    }
     std::vector<Entry> entries;
 };
 

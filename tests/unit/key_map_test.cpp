@@ -34,7 +34,8 @@ TEST(KeyTable, RowsFollowTheKeyboardsGeometryAndNotes) {
 
 TEST(KeyTable, LettersAndDigitsCarryTheirAsciiCodes) {
     for (const KeyInfo& key : KeyTable) {
-        const bool letterOrDigit = (key.label >= 'A' && key.label <= 'Z') || (key.label >= '0' && key.label <= '9');
+        const bool letterOrDigit =
+            (key.label >= 'A' && key.label <= 'Z') || (key.label >= '0' && key.label <= '9');
         if (letterOrDigit) {
             EXPECT_EQ(key.keyCode, key.label) << key.label;
         }
@@ -64,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, KeyCodeLookup,
                                            LookupCase{113, -1},  // lower-case q is not a key code
                                            LookupCase{81 + 256, -1}, LookupCase{-1, -1}));
 
-TEST(KeyLookupState, CurrentKeyIsZeroBeforeAnyLookup) { EXPECT_EQ(KeyLookup{}.CurrentKey(), 0); }
+TEST(KeyLookupState, CurrentKeyIsZeroBeforeAnyLookup) {
+    EXPECT_EQ(KeyLookup{}.CurrentKey(), 0);
+}
 
 }  // namespace
 }  // namespace zelbrin::piano

@@ -36,10 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ChannelMessages,
     ::testing::Values(
         CommandCase{"NoteOn", [](MIDI_CMD& c) { c.NoteOn(0, 60, 127); }, {"90 3C 7F 00"}},
-        CommandCase{"NoteOffIsNoteOnWithVelocityZero", [](MIDI_CMD& c) { c.NoteOff(0, 60); }, {"90 3C 00 00"}},
+        CommandCase{
+            "NoteOffIsNoteOnWithVelocityZero", [](MIDI_CMD& c) { c.NoteOff(0, 60); }, {"90 3C 00 00"}},
         CommandCase{"NoteOnChannel1", [](MIDI_CMD& c) { c.NoteOn(1, 53, 127); }, {"91 35 7F 00"}},
-        CommandCase{"ProgramChange", [](MIDI_CMD& c) { c.ProgramChange(0, 0, 24); }, {"B0 00 00 00", "C0 18 00 00"}},
-        CommandCase{"ProgramChangeChannel1", [](MIDI_CMD& c) { c.ProgramChange(1, 0, 24); },
+        CommandCase{
+            "ProgramChange", [](MIDI_CMD& c) { c.ProgramChange(0, 0, 24); }, {"B0 00 00 00", "C0 18 00 00"}},
+        CommandCase{"ProgramChangeChannel1",
+                    [](MIDI_CMD& c) { c.ProgramChange(1, 0, 24); },
                     {"B1 00 00 00", "C1 18 00 00"}},
         CommandCase{"ControlChange", [](MIDI_CMD& c) { c.ControlChange(0, 7, 100); }, {"B0 07 64 00"}}),
     [](const auto& info) { return std::string(info.param.name); });

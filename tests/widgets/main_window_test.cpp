@@ -569,7 +569,8 @@ private slots:
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<QColor>("face");
         QTest::addColumn<QColor>("label");
-        const QColor base(250, 240, 200), buttonText(0, 0, 160), windowText(40, 0, 40), highlightedText(0, 200, 0);
+        const QColor base(250, 240, 200), buttonText(0, 0, 160), windowText(40, 0, 40),
+            highlightedText(0, 200, 0);
         QTest::newRow("white key 0") << 0 << false << base << buttonText;
         QTest::newRow("black key 1") << 1 << false << windowText << highlightedText;
         QTest::newRow("white key 0 pressed") << 0 << true << QColor(150, 140, 110) << buttonText;
@@ -608,8 +609,8 @@ private slots:
         key(k)->render(&doubled);
         const QImage bevel = doubled.toImage();
         const int y = bevel.height() / 3;
-        const QList<QColor> fromLeft{pressed ? shadow : light, pressed ? shadow : light, pressed ? dark : midlight,
-                                     pressed ? dark : midlight};
+        const QList<QColor> fromLeft{pressed ? shadow : light, pressed ? shadow : light,
+                                     pressed ? dark : midlight, pressed ? dark : midlight};
         for (int x = 0; x < 4; ++x) QCOMPARE(bevel.pixelColor(x, y), fromLeft[x]);
         QCOMPARE(bevel.pixelColor(4, y), face);
     }

@@ -14,7 +14,9 @@ namespace {
 static_assert(sizeof(MIDIOUTCAPSA) == sizeof(MidiOutCaps), "the capabilities record is MIDIOUTCAPSA");
 static_assert(offsetof(MIDIOUTCAPSA, szPname) == offsetof(MidiOutCaps, szPname));
 
-HMIDIOUT toNative(MidiOutHandle handle) { return reinterpret_cast<HMIDIOUT>(handle); }
+HMIDIOUT toNative(MidiOutHandle handle) {
+    return reinterpret_cast<HMIDIOUT>(handle);
+}
 
 class WindowsMidiServices final : public MidiServices {
 public:
@@ -22,8 +24,8 @@ public:
 
     MidiResult getDevCaps(std::uint32_t deviceId, MidiOutCaps* caps, std::uint32_t capsSize) override {
         MIDIOUTCAPSA native{};
-        const MMRESULT result = midiOutGetDevCapsA(static_cast<UINT_PTR>(static_cast<UINT>(deviceId)),
-                                                   &native, sizeof native);
+        const MMRESULT result =
+            midiOutGetDevCapsA(static_cast<UINT_PTR>(static_cast<UINT>(deviceId)), &native, sizeof native);
         // Copied field by field through the same layout only when the call succeeded, so a
         // failed query leaves the caller's record as it was.
         if (result == MMSYSERR_NOERROR && caps != nullptr && capsSize >= sizeof native) {
@@ -53,6 +55,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<MidiServices> makeWindowsMidiServices() { return std::make_unique<WindowsMidiServices>(); }
+std::unique_ptr<MidiServices> makeWindowsMidiServices() {
+    return std::make_unique<WindowsMidiServices>();
+}
 
 }  // namespace zelbrin::midi
