@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <utility>
 
 #include "ui/choice_list.h"
@@ -10,7 +11,12 @@ namespace zelbrin::ui {
 
 namespace {
 const char* const NoDeviceText = "(no MIDI output device)";
-}
+// The tries of a returning port's open that no change asked for: 250 ms after the
+// first failure, doubling up to 2 s, about 15 s in all.
+constexpr int MaxRetries = 10;
+constexpr int FirstRetryMs = 250;
+constexpr int LongestRetryMs = 2000;
+}  // namespace
 
 DeviceChoice::DeviceChoice(ChoiceList& list, midi::MIDI_OUT& port, midi::MidiServices& services,
                            std::function<void()> sendInstrument)
@@ -21,6 +27,8 @@ DeviceChoice::DeviceChoice(ChoiceList& list, midi::MIDI_OUT& port, midi::MidiSer
       sendInstrument_(std::move(sendInstrument)) {
     connect(this, &DeviceChoice::servicesToldOfChange, this, &DeviceChoice::onDevicesChanged,
             Qt::QueuedConnection);
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &DeviceChoice::onDevicesChanged);
 }
 
 DeviceChoice::~DeviceChoice() {
@@ -48,6 +56,7 @@ void DeviceChoice::onClick() {
     if (!ListDeviceControl::hasDevice(list_.item(row))) return;
     chosen_ = entryAt(row);
     awaitingReturn_ = false;
+    retry_.stop();
     port_.CloseMidiOut();
     port_.OpenMidiOut(deviceAt(row));
     sendInstrument_();
@@ -66,17 +75,23 @@ void DeviceChoice::onDevicesChanged() {
         if (!chosen_ || awaitingReturn_) return;
         // Set before the box, which lets other notices and clicks run.
         awaitingReturn_ = true;
+        retries_ = 0;
         port_.CloseGoneMidiOut();
         return;
     }
     if (awaitingReturn_) {
         // Back under its name while nothing else was chosen: opened as a Click opens it,
-        // but a failure shows nothing and the next change tries again.
+        // but a failure shows nothing and the next change, or a retry, tries again.
         if (!port_.OpenMidiOutQuietly(deviceAt(row))) {
             showChosen(-1);
+            if (retries_ < MaxRetries && !retry_.isActive()) {
+                retry_.start(std::min(LongestRetryMs, FirstRetryMs << std::min(retries_, 3)));
+                ++retries_;
+            }
             return;
         }
         awaitingReturn_ = false;
+        retry_.stop();
         showChosen(row);
         sendInstrument_();
         return;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -61,6 +62,10 @@ private:
     // The chosen port left the list: nothing is open for it until it comes back (then
     // it is opened again) or another entry is chosen.
     bool awaitingReturn_ = false;
+    // A returning port that did not open (a busy server refuses some opens) is tried
+    // again a few times, a little later each time, when no change comes to try it.
+    QTimer retry_;
+    int retries_ = 0;
     // A notice is queued and not yet handled: later ones need no signal of their own.
     std::atomic<bool> noticeQueued_{false};
 };

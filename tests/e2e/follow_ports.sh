@@ -139,6 +139,10 @@ restart_jack
 start_peer peer-a
 wait_for_app 30 "the connection to peer-a on the new server" program_feeds peer-a ||
     fail "peer-a on the new server was not opened again"
+# A connection alone may be an open that gave up on a busy server: the row shows chosen
+# once an open succeeded.
+wait_for_app 30 "peer-a's row chosen again on the new server" list_row_chosen 2 ||
+    fail "peer-a's row does not show chosen on the new server"
 wait_for_app 30 "the keyboard focus" main_window_has_focus || fail "the main window did not get the keyboard back"
 play_q_at peer-a 1
 wait_for_app 30 "the synthesizer's sound on the new server" synth_feeds_playback ||

@@ -285,11 +285,17 @@ TEST(JackFollowTest, AServerThatStopsAndStartsAgainTakesItsPortsAndTheSynthesize
 
     ASSERT_TRUE(server.start()) << server.log();
     testing::ChildProcess& again = startPeerAndAwaitIt(server, services, notices, "peer");
-    // The synthesizer plays again, through the new server, without being opened again.
-    EXPECT_EQ(services.shortMsg(synth, 0x007F3C90), result::NoError);
-    EXPECT_EQ(portsMatching(synthPorts),
-              (std::vector<std::string>{ownClientName() + " Synthesizer:left -> system:playback_1",
-                                        ownClientName() + " Synthesizer:right -> system:playback_2"}));
+    // The synthesizer plays again, through the new server, without being opened again:
+    // reopened off the reading's thread, once the reading found the new server.
+    MidiResult back = result::NoAudio;
+    EXPECT_TRUE(
+        waitFor([&] { return (back = services.shortMsg(synth, 0x007F3C90)) == result::NoError; }, 15s))
+        << "the synthesizer's send on the new server gave " << back;
+    const std::vector<std::string> played{ownClientName() + " Synthesizer:left -> system:playback_1",
+                                          ownClientName() + " Synthesizer:right -> system:playback_2"};
+    std::vector<std::string> seen;
+    EXPECT_TRUE(waitFor([&] { return (seen = portsMatching(synthPorts)) == played; }, 5s))
+        << "the synthesizer's ports on the new server: " << ::testing::PrintToString(seen);
     EXPECT_EQ(services.shortMsg(synth, 0x00003C90), result::NoError);
     // The port of the same name opens on the new server, and what is sent reaches it.
     ASSERT_EQ(services.open(&port, idOf(services, "peer:input")), result::NoError);

@@ -252,6 +252,44 @@ private slots:
         QCOMPARE(services->openHandles().size(), std::size_t{1});
     }
 
+    // Fault guarded: a returning port whose open failed left unopened for good when no
+    // further change comes (a busy JACK server refuses the first open and then goes
+    // quiet), or a port that keeps refusing tried without end.
+    void aReturningPortThatDoesNotOpenIsTriedAgainWithoutAChange() {
+        start();
+        choose(QStringLiteral("Port C"));
+        services->removePort("Port C");
+        announce();
+        presenter.boxes.clear();
+        services->addPort("Port C");
+        services->failCall(ServiceCall::Open, result::Allocated, 2);
+        announce();
+        QCOMPARE(chosen(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("Port C"), 5000);
+        QCOMPARE(services->openHandles().size(), std::size_t{1});
+        QVERIFY(presenter.boxes.empty());
+
+        services->removePort("Port C");
+        announce();
+        presenter.boxes.clear();
+        services->addPort("Port C");
+        services->failCall(ServiceCall::Open, result::Allocated);
+        services->clearCalls();
+        announce();
+        const auto opens = [&] {
+            return std::count_if(services->calls().begin(), services->calls().end(),
+                                 [](const RecordedCall& call) { return call.call == ServiceCall::Open; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(opens() > 3, 5000);
+        QTest::qWait(20000);
+        const auto tried = opens();
+        QVERIFY2(tried <= 12, qPrintable(QStringLiteral("%1 opens").arg(tried)));
+        QTest::qWait(2500);
+        QCOMPARE(opens(), tried);
+        QVERIFY(presenter.boxes.empty());
+        QCOMPARE(chosen(), QString());
+    }
+
     // Fault guarded: a demo whose port goes showing a box for the port and then another
     // for its first refused note, or playing on to no device.
     void aDemoWhosePortGoesEndsWithTheOneBox() {

@@ -46,36 +46,7 @@ FluidSynthPort::~FluidSynthPort() {
 
 void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
     if (loader_.joinable()) loader_.join();
-    // The driver first: its thread renders from the synth until it is gone. A JACK
-    // driver whose server has shut down is left unclosed, since libjack crashes on
-    // closing it; its thread has ended with the server.
-    if (driver_ != nullptr && !audioLost()) {
-        if (jackMonitor_ != nullptr) {
-            // The JACK driver's close waits on the server. Given up on, it goes on alone
-            // and frees the synth and its settings once it ends, since the driver's
-            // process callback may render from them until then.
-            if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
-            callBefore(
-                deadline,
-                [driver = driver_, synth = synth_, settings = settings_] {
-                    delete_fluid_audio_driver(driver);
-                    if (synth != nullptr) delete_fluid_synth(synth);
-                    if (settings != nullptr) delete_fluid_settings(settings);
-                    return true;
-                },
-                jackMonitor_->blockedCalls());
-            synth_ = nullptr;
-            settings_ = nullptr;
-        } else {
-            delete_fluid_audio_driver(driver_);
-        }
-    }
-    driver_ = nullptr;
-    if (jackMonitor_ != nullptr) jackMonitor_->closeBy(deadline);
-    if (synth_ != nullptr) delete_fluid_synth(synth_);
-    synth_ = nullptr;
-    if (settings_ != nullptr) delete_fluid_settings(settings_);
-    settings_ = nullptr;
+    audio_.shutdown(deadline, std::exchange(synth_, nullptr), std::exchange(settings_, nullptr));
 }
 
 void FluidSynthPort::load() {
@@ -160,9 +131,8 @@ bool FluidSynthPort::openAudio() {
             if (monitor == nullptr) continue;
         }
         if (fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) continue;
-        driver_ = new_fluid_audio_driver(settings_, synth_);
-        if (driver_ != nullptr) {
-            jackMonitor_ = std::move(monitor);
+        if (fluid_audio_driver_t* opened = new_fluid_audio_driver(settings_, synth_)) {
+            audio_.adopt(opened, std::move(monitor));
             std::lock_guard lock(mutex_);
             driverName_ = driver;
             return true;
@@ -185,32 +155,19 @@ void FluidSynthPort::waitForSetUp() {
     changed_.wait(lock, [this] { return setUpDone_; });
 }
 
-bool FluidSynthPort::audioLost() const {
-    return jackMonitor_ != nullptr && jackMonitor_->serverGone();
-}
-
-bool FluidSynthPort::reopenAudio() {
+void FluidSynthPort::reopenAudio() {
     {
         std::lock_guard lock(mutex_);
-        if (!setUpDone_) return false;  // the driver is the loader's until then
+        if (!setUpDone_ || setUpResult_ != result::NoError) return;  // the loader's until then
     }
-    if (!audioLost() || synth_ == nullptr) return false;
-    std::shared_ptr<JackMonitor> monitor = JackMonitor::connect(options_.clientName + " monitor");
-    if (monitor == nullptr) return false;
-    // The lost driver is left as it is, as shutdown leaves it: libjack crashes on closing
-    // a client of a server that has shut down, and the driver's thread ended with it.
-    fluid_audio_driver_t* driver = new_fluid_audio_driver(settings_, synth_);
-    if (driver == nullptr) return false;
-    driver_ = driver;
-    jackMonitor_ = std::move(monitor);
-    return true;
+    audio_.reopen(options_.clientName, settings_, synth_);
 }
 
 MidiResult FluidSynthPort::open() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return setUpDone_; });
     if (setUpResult_ != result::NoError) return setUpResult_;
-    if (audioLost()) return result::NoAudio;
+    if (audio_.lost()) return result::NoAudio;
     return loadFailed_ ? result::SoundFontDamaged : result::NoError;
 }
 
@@ -230,7 +187,7 @@ MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {
         // False once the loader has released what was held: then this plays like any other.
         if (held_.hold(message)) return result::NoError;
     }
-    if (audioLost()) return result::NoAudio;
+    if (audio_.lost()) return result::NoAudio;
     play(message);
     return result::NoError;
 }
@@ -314,8 +271,9 @@ double FluidSynthPort::outputLatencyMs() {
     if (driver.empty() || actualSampleRate_ <= 0) return 0;
     if (driver == "jack") {
         // The synthesizer renders inside the JACK cycle: one server period.
-        if (jackMonitor_ == nullptr || jackMonitor_->sampleRate() == 0) return 0;
-        return 1000.0 * jackMonitor_->bufferSize() / jackMonitor_->sampleRate();
+        const std::shared_ptr<JackMonitor> monitor = audio_.jackMonitor();
+        if (monitor == nullptr || monitor->sampleRate() == 0) return 0;
+        return 1000.0 * monitor->bufferSize() / monitor->sampleRate();
     }
     return 1000.0 * options_.periodSize * options_.periods / actualSampleRate_;
 }

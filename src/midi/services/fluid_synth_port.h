@@ -23,10 +23,10 @@
 #include "midi/services/midi_services.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
+#include "midi/services/synth_audio.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
-typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace zelbrin::midi {
 
@@ -87,10 +87,11 @@ public:
     // it ends. Later calls do nothing.
     void shutdown(SteadyClock::time_point deadline);
 
-    // Opens the sound again on the JACK server that runs now, after the one that took it
-    // shut down (sends fail with NoAudio meanwhile); true when it plays again. Does
-    // nothing while the sound is not lost or the set-up is under way.
-    bool reopenAudio();
+    // A JACK server runs again after the one that took the sound shut down: starts
+    // opening the sound on it off the caller's thread and returns at once (see
+    // SynthAudio::reopen). Sends fail with NoAudio until it plays again. Does nothing
+    // while the set-up is under way.
+    void reopenAudio();
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
@@ -122,7 +123,6 @@ private:
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
     void waitForSetUp();
-    bool audioLost() const;
 
     const SynthOptions options_;
 
@@ -143,13 +143,12 @@ private:
     // Written by the loader before setUpDone_ is set, read-only afterwards.
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
-    fluid_audio_driver_t* driver_ = nullptr;
     int actualSampleRate_ = 0;
     // The channels whose General MIDI default preset has been chosen: the loader's until
     // held_ is released, the sending thread's afterwards.
     std::array<bool, 16> presetChosen_{};
-    // Watches the server while the sound goes to JACK.
-    std::shared_ptr<JackMonitor> jackMonitor_;
+    // Set by the loader before setUpDone_ is set.
+    SynthAudio audio_;
 
     std::thread loader_;
 };

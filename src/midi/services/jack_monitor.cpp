@@ -35,10 +35,8 @@ std::string portName(jack_client_t* client, jack_port_id_t id) {
     return name != nullptr ? name : std::string();
 }
 
-// The count of calls given up on, one per server that libjack would reach now
-// (JACK_DEFAULT_SERVER, else "default"), shared by every monitor of that server: the
-// synthesizer's JACK output learns from a port's close given up on that their server
-// has stalled, rather than waiting for it again.
+}  // namespace
+
 BlockedCallCount blockedCallsOfCurrentServer() {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<std::atomic<int>>> counts;
@@ -53,8 +51,6 @@ BlockedCallCount blockedCallsOfCurrentServer() {
     }
     return count;
 }
-
-}  // namespace
 
 std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
                                                std::shared_ptr<Listener> listener) {

@@ -144,6 +144,12 @@ private:
     std::uint32_t sampleRate_ = 0;
 };
 
+// The calls given up on and still blocked on the server libjack would reach now
+// (JACK_DEFAULT_SERVER, else "default"): one count per server, shared by every monitor
+// of it and every other call that waits on it, so that a server that has stalled is
+// judged so once, by all, rather than waited for again by each.
+BlockedCallCount blockedCallsOfCurrentServer();
+
 // Whether a JACK server runs and answers, without starting one and without printing;
 // at most JackMonitor::CallBound in all.
 bool jackServerRunning();

@@ -119,12 +119,12 @@ void PortWatch::lookOut() {
     while (!stopping_) {
         wake_.wait(lock, [this] { return looking_ || stopping_; });
         if (stopping_) break;
-        // One probe at a time: while one given up on is still blocked, libjack would hold
-        // the next one up behind it.
+        // No probe while any call to the server, a probe or another, given up on is still
+        // blocked: libjack would hold the next one up behind it.
         bool found = false;
-        if (probing_->load(std::memory_order_acquire) == 0) {
+        if (serverBlocked_->load(std::memory_order_acquire) == 0) {
             lock.unlock();
-            found = jackServerAnswers(probeName_, probing_);
+            found = jackServerAnswers(probeName_, serverBlocked_);
             lock.lock();
         }
         if (found && looking_ && !stopping_) {

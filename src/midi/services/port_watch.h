@@ -62,7 +62,8 @@ private:
     std::unique_ptr<AlsaAnnounceWatch> alsa_;
     const bool useJack_;
     const std::string probeName_;
-    BlockedCallCount probing_ = std::make_shared<std::atomic<int>>(0);
+    // The server's own count of calls given up on: a probe waits behind none of them.
+    const BlockedCallCount serverBlocked_ = blockedCallsOfCurrentServer();
     std::mutex mutex_;
     std::condition_variable wake_;
     bool looking_ = false;

@@ -59,8 +59,10 @@ std::shared_ptr<JackMonitor> RtMidiPorts::liveJackMonitor(SteadyClock::time_poin
     if (!connecting_.valid()) startConnecting();
     if (!connecting_.waitUntil(std::min(deadline, connectingUntil_))) return nullptr;
     jackMonitor_ = connecting_.take().value_or(nullptr);
+    const bool found = jackMonitor_ != nullptr && !jackMonitor_->serverGone();
+    if (found) ++serversFound_;
     if (watch_ != nullptr) {
-        if (jackMonitor_ != nullptr && !jackMonitor_->serverGone()) {
+        if (found) {
             watch_->jackServerFound();
         } else {
             watch_->lookForJackServer();

@@ -7,6 +7,7 @@
 // opens and sends.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
 
     // Whether the last reading found a JACK server that still runs.
     bool jackRunning() const;
+    // How many times a reading has found a JACK server running after none did (at the
+    // start, or after the last one shut down).
+    std::uint64_t jackServersFound() const { return serversFound_; }
 
     // The running JACK server for an open that gives up at deadline: NoError and
     // *monitor set; ServerNotResponding when the server has not answered by then or
@@ -76,6 +80,7 @@ private:
     // A connection to the JACK server under way, and how long a reading waits for it.
     BoundedCall<std::shared_ptr<JackMonitor>> connecting_;
     SteadyClock::time_point connectingUntil_;
+    std::uint64_t serversFound_ = 0;
 };
 
 // Whether the ALSA sequencer can be opened, tried without printing anything.

@@ -113,7 +113,12 @@ std::uint32_t SystemMidiServices::getNumDevs() {
     reading_ = ports_.list();
     portsRead_ = true;
     input_.openMissing();
-    if (ports_.jackRunning()) synth_->reopenAudio();
+    // A server found again after the first: the synthesizer's sound, if that server's
+    // predecessor took it, is reopened on it, once, off this thread.
+    if (const std::uint64_t found = ports_.jackServersFound(); found != serversFound_) {
+        if (serversFound_ != 0) synth_->reopenAudio();
+        serversFound_ = found;
+    }
     // An open port missing from the reading is told so. A JACK port has then lost its
     // peer: a send after this reading fails at once, whenever libjack's notice of it
     // reaches the port.

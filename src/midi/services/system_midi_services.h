@@ -46,8 +46,8 @@ public:
 
     // Reads the port list afresh: 1 for the synthesizer plus the ports found. The first
     // reading waits up to a second from the construction for the JACK server. Here the
-    // MIDI input opens what it lacks, and a synthesizer whose JACK server shut down gets
-    // its sound back once a server runs again.
+    // MIDI input opens what it lacks, and a synthesizer whose JACK server shut down
+    // starts getting its sound back once a server runs again (see reopenAudio).
     std::uint32_t getNumDevs() override;
     // The mapper, the synthesizer and the ports of the last reading; BadDeviceId for an
     // id beyond it, InvalidParam for a null record or a record smaller than 52 bytes.
@@ -81,6 +81,7 @@ private:
     RtMidiInput input_;
     std::vector<PortEntry> reading_;
     bool portsRead_ = false;
+    std::uint64_t serversFound_ = 0;  // as the last reading saw RtMidiPorts::jackServersFound
     std::map<MidiOutHandle, std::shared_ptr<DevicePort>> open_;
     MidiOutHandle nextHandle_ = 1;
 };
