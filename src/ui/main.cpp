@@ -87,7 +87,7 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 #endif
 
 int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
-               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows) {
+               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
     QApplication app(argc, argv);
     display.release();
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
@@ -107,6 +107,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     routeTerminationSignals(window);
     zelbrin::ui::ModalCloseFilter closeWhileModal(window);
     app.installNativeEventFilter(&closeWhileModal);
+    window.setMidiThrough(midiThrough);
     window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;
     return QApplication::exec();
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     // Then at once: the synthesizer's SoundFont starts loading while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
-    const int status = rows ? runProgram(argc, argv, *services, display, *rows) : cli::ExitUsage;
+    const int status = rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
     services.reset();
     return endProcess(status);
 }
