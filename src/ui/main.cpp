@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     // Then at once: the synthesizer's SoundFont starts loading while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
-    const int status = rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
+    const int status =
+        rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
     services.reset();
     return endProcess(status);
 }

@@ -205,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
              {"--list-devices", "--no-midi-through"},
              {},
              "'--no-midi-through' applies only when the window starts"},
-        Case{"a value for the pass-through flag", {"--no-midi-through=1"}, {}, "unexpected value after '--no-midi-through'"}),
+        Case{"a value for the pass-through flag",
+             {"--no-midi-through=1"},
+             {},
+             "unexpected value after '--no-midi-through'"}),
     caseName);
 
 TEST(HelpText, ListsEveryOptionAndTheExitStatuses) {

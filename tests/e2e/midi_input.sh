@@ -4,17 +4,24 @@
 # the program); its C4 lights the key Z on the screen while it sounds and lets it go
 # between, and every message reaches jack_midi_dump, the chosen device, as it came
 # through the pass-through. Disconnecting the sender lets the key go, and the note it
-# left sounding at the device is turned off.
-#   midi_input.sh <zelbrin binary> <scratch folder>
+# left sounding at the device is turned off. Started with --no-midi-through, the input
+# lights the key the same and nothing of it reaches the device, which still plays the
+# window's own notes.
+#   midi_input.sh <zelbrin binary> <scratch folder> [through|no-through]
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"
 run_with_own_shm "$@"
 APP=$1
 WORK=$2
+MODE=${3:-through}
 rm -rf "$WORK" && mkdir -p "$WORK"
 start_servers
 start_dump
-start_app "$APP"
+if [ "$MODE" = no-through ]; then
+    start_app "$APP" --no-midi-through
+else
+    start_app "$APP"
+fi
 find_client_area "$WINDOW"
 choose_dump_device
 
@@ -49,6 +56,23 @@ for round in 1 2; do
     wait_for_app 10 "key Z let go by the input (round $round)" z_released ||
         fail "key Z never went back while C4 was off (face $(key_face $KEY_Z_LEFT))"
 done
+if [ "$MODE" = no-through ]; then
+    # Q, played after the input's notes were taken, reaches the device behind anything
+    # they would have sent there.
+    wait_for_app 30 "the keyboard focus" main_window_has_focus || fail "the main window does not have the keyboard"
+    xdotool key q
+    wait_for_app 10 "Q's note-off at jack_midi_dump" sh -c "grep -q '90 35 00' '$WORK/dump.log'" ||
+        fail "Q did not reach jack_midi_dump: $(received_messages | tr '\n' '|')"
+    passed=$(received_messages | grep -cE '^(90|80) 3c ' || true)
+    [ "$passed" -eq 0 ] || fail "$passed of the input's messages reached the device with --no-midi-through"
+    jack_disconnect seq:out "$INPUT"
+    wait_for_app 5 "key Z let go after the sender was disconnected" z_released ||
+        fail "key Z stayed lit after its sender was disconnected"
+    exit_app
+    check_app_log
+    echo "PASS: with --no-midi-through $INPUT lit key Z with jack_midiseq's C4 and let it go, twice; none of its messages reached jack_midi_dump, which got Q"
+    exit 0
+fi
 wait_for_app 10 "the pass-through at jack_midi_dump" sh -c "[ \$(grep -c '80 3c 40' '$WORK/dump.log') -ge 2 ]" ||
     fail "jack_midi_dump did not receive the input's notes: $(received_messages | tr '\n' '|')"
 notes=$(received_messages | grep -E '^(90|80) 3c ' | sort -u | tr '\n' '|')
