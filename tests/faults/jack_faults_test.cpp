@@ -204,6 +204,7 @@ private slots:
         QVERIFY(deviceRow("peer-a:input") >= 0);
         QVERIFY(presenter.boxes.empty());
         const std::size_t files = zelbrin::testing::openFileCount();
+        const std::set<std::string> filesBefore = zelbrin::testing::openFiles();
         const std::size_t threads = zelbrin::testing::threadCount();
 
         peerA.stop(SIGINT);
@@ -222,9 +223,11 @@ private slots:
         QVERIFY(observed->openHandles().empty());
         QCOMPARE(zelbrinPorts(), QStringList());
         QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
-                 qPrintable(QStringLiteral("%1 files open, %2 before")
+                 qPrintable(QStringLiteral("%1 files open, %2 before; new: %3")
                                 .arg(zelbrin::testing::openFileCount())
-                                .arg(files)));
+                                .arg(files)
+                                .arg(QString::fromStdString(zelbrin::testing::filesOpenedSince(
+                                    filesBefore, zelbrin::testing::openFiles())))));
         QVERIFY2(
             waitFor([&] { return zelbrin::testing::threadCount() <= threads; }, 2s),
             qPrintable(

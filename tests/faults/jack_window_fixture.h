@@ -124,6 +124,23 @@ inline bool takesConnections(const std::string& port) {
         std::chrono::seconds(10));
 }
 
+// Whether the MIDI input's JACK port Zelbrin:in shows at the server within 10 s. The
+// services open it on a thread of their own from their first reading, so until it shows
+// its client, port and files may still come, and an output's client could take its name.
+inline bool inputPortListed() {
+    return waitFor(
+        [] {
+            jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
+            if (client == nullptr) return false;
+            const char** names = jack_get_ports(client, "^Zelbrin:in$", nullptr, JackPortIsInput);
+            const bool listed = names != nullptr;
+            if (names != nullptr) jack_free(static_cast<void*>(names));
+            jack_client_close(client);
+            return listed;
+        },
+        std::chrono::seconds(10));
+}
+
 // The output ports Zelbrin's own clients hold at the server ("Zelbrin-01:out"), each
 // with what it is connected to: "Zelbrin-01:out -> peer-a:input". The MIDI input's
 // "Zelbrin:in" is left out: the services hold it from their start to their end,
@@ -213,6 +230,7 @@ protected:
     void start(midi::MidiServices& services) {
         startWindow(services);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY2(inputPortListed(), "the MIDI input's port Zelbrin:in did not show at the server");
     }
     // The window made and started up, not waited for to show.
     void startWindow(midi::MidiServices& services) {
