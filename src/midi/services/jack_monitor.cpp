@@ -35,9 +35,6 @@ std::string portName(jack_client_t* client, jack_port_id_t id) {
     return name != nullptr ? name : std::string();
 }
 
-// How long a close waits for a server with no cycle under way to show it still runs.
-constexpr auto CloseLifeWait = std::chrono::seconds(10);
-
 }  // namespace
 
 BlockedCallCount blockedCallsOfCurrentServer() {
@@ -222,19 +219,7 @@ JackMonitor::~JackMonitor() {
     callBefore(
         deadline,
         [client = client_, notices = notices_] {
-            // A server killed outright may not have told its clients yet, and closing
-            // one of them crashes libjack as well: the client is closed once the server
-            // begins a cycle, which a dead server never does again, and is left as it is
-            // once told the server went or when none begins within CloseLifeWait. A
-            // stalled server that runs again within it gets the close.
-            const jack_nframes_t seen = jack_last_frame_time(client);
-            const SteadyClock::time_point giveUp = SteadyClock::now() + CloseLifeWait;
-            bool alive = false;
-            while (!notices->gone.load(std::memory_order_acquire) && SteadyClock::now() < giveUp) {
-                if ((alive = jack_last_frame_time(client) != seen)) break;
-                std::this_thread::sleep_for(std::chrono::microseconds(250));
-            }
-            if (alive && !notices->gone.load(std::memory_order_acquire)) jack_client_close(client);
+            jack_client_close(client);
             return true;
         },
         blocked_);
