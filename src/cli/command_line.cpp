@@ -21,13 +21,15 @@ struct OptionRow {
 };
 
 // In the order of the help and the man page.
-constexpr std::array<OptionRow, 8> Options{{
+constexpr std::array<OptionRow, 9> Options{{
     {"h", "help", nullptr, "-h, --help", "print this help and exit"},
     {"v", "version", nullptr, "-v, --version", "print the version and exit"},
     {nullptr, "list-devices", nullptr, "    --list-devices", "print the MIDI devices, one a line, and exit"},
     {nullptr, "device", "NAME|NUMBER", "    --device NAME|NUMBER", "start on that device instead of entry 0"},
     {nullptr, "instrument", "NUMBER|NAME", "    --instrument NUMBER|NAME",
      "start on that instrument (0-127) instead of 0"},
+    {nullptr, "no-midi-through", nullptr, "    --no-midi-through",
+     "light keys for the MIDI input, pass nothing on"},
     {nullptr, "list-demos", nullptr, "    --list-demos", "print the demos and their keys and exit"},
     {nullptr, "export-demo", "KEY", "    --export-demo KEY FILE", "write that demo as a MIDI file and exit"},
     {nullptr, "seed", "N", "    --seed N", "with --export-demo random: draw from seed N"},
@@ -192,6 +194,11 @@ ParseResult parseCommandLine(const QStringList& arguments) {
                     .arg(seed));
     }
 
+    if (parser.isSet(QStringLiteral("no-midi-through"))) {
+        if (line.action != Action::StartWindow)
+            return failure(QStringLiteral("'--no-midi-through' applies only when the window starts"));
+        line.midiThrough = false;
+    }
     for (const char* name : {"device", "instrument"}) {
         if (!parser.isSet(QLatin1String(name))) continue;
         const QString value = parser.values(QLatin1String(name)).constLast();

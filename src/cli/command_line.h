@@ -17,6 +17,7 @@ struct CommandLine {
     Action action = Action::StartWindow;
     QString device;                     // StartWindow: --device's word, empty for entry 0
     QString instrument;                 // StartWindow: --instrument's word, empty for entry 0
+    bool midiThrough = true;            // StartWindow: the MIDI input passed on to the device
     QString demo;                       // ExportDemo: a demo's key, one findDemo knows
     QString file;                       // ExportDemo: the file to write
     std::optional<std::uint64_t> seed;  // ExportDemo of the random demo only

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "midi/midi_bytes.h"
+#include "midi/services/result_codes.h"
 
 namespace zelbrin::midi {
 
@@ -28,13 +29,22 @@ bool MIDI_OUT::reportFailure(MidiResult result) {
 }
 
 bool MIDI_OUT::OpenMidiOut(DeviceId deviceId) {
+    return open(deviceId, true);
+}
+
+bool MIDI_OUT::OpenMidiOutQuietly(DeviceId deviceId) {
+    return open(deviceId, false);
+}
+
+bool MIDI_OUT::open(DeviceId deviceId, bool showFailure) {
     CloseMidiOut();
     if (shutDown_) return false;
     MidiOutHandle handle = 0;
     const MidiResult result = services_.open(&handle, widenDeviceId(deviceId));
     // A failed open never leaves a handle behind, whatever the services wrote.
     hMidiOut_ = (result == 0) ? handle : 0;
-    reportFailure(result);
+    inputFailureShown_ = false;
+    if (showFailure) reportFailure(result);
     return hMidiOut_ != 0;
 }
 
@@ -49,6 +59,20 @@ void MIDI_OUT::CloseMidiOut() {
     lastSendFailed_ = false;
     const MidiResult closed = services_.close(handle);
     if (!gone) reportFailure(closed);
+}
+
+void MIDI_OUT::CloseGoneMidiOut() {
+    if (hMidiOut_ == 0) return;
+    const bool told = lastSendFailed_;
+    const MidiOutHandle handle = hMidiOut_;
+    hMidiOut_ = 0;
+    sounding_ = {};
+    lastSendFailed_ = false;
+    if (pacedRun_) pacedRunFailed_ = true;
+    // The box below tells why the input's messages go nowhere until a device is chosen.
+    inputFailureShown_ = true;
+    services_.close(handle);
+    if (!told && !shutDown_) ShowMidiError(static_cast<std::int16_t>(result::DeviceGone));
 }
 
 void MIDI_OUT::ShutDown() {
@@ -106,15 +130,27 @@ void MIDI_OUT::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_
                            " do not fit a MIDI short message.");
         return;
     }
-    const auto message = static_cast<std::uint32_t>(*word);
+    send(static_cast<std::uint32_t>(*word), false);
+}
+
+void MIDI_OUT::SendInputMsg(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (shutDown_ || PacedRunFailed()) return;
+    send(std::uint32_t{status} | std::uint32_t{data1} << 8 | std::uint32_t{data2} << 16, true);
+}
+
+void MIDI_OUT::send(std::uint32_t message, bool fromInput) {
     const MidiResult sent = services_.shortMsg(hMidiOut_, message);
     lastSendFailed_ = sent != 0;
     if (sent == 0) {
         recordSent(message);
+        inputFailureShown_ = false;
         return;
     }
-    // Marked before the box: what runs while it shows already finds the run ended.
+    // Marked before the box: what runs while it shows already finds the run ended, and
+    // the input's next messages find their failure shown.
     if (pacedRun_) pacedRunFailed_ = true;
+    if (fromInput && inputFailureShown_) return;
+    if (fromInput) inputFailureShown_ = true;
     reportFailure(sent);
 }
 

@@ -26,6 +26,8 @@ public:
     // Closes the open device, then opens deviceId (-1: the mapper). A failure shows one
     // box and leaves no device open. Returns whether a device is open afterwards.
     bool OpenMidiOut(DeviceId deviceId);
+    // OpenMidiOut without the box: a failed open leaves no device open and shows nothing.
+    bool OpenMidiOutQuietly(DeviceId deviceId);
 
     // Closes the open device; does nothing at all when none is open. hMidiOut is 0
     // afterwards, also when the close failed. First each note sounding on the device
@@ -33,6 +35,13 @@ public:
     // device whose last send failed has gone: it gets no note-off, and a failing close
     // of it shows no box.
     void CloseMidiOut();
+
+    // The open device has left the system's device list: it is let go without note-offs,
+    // which would reach nobody, and without a box for its close; then one box shows the
+    // services' text for a gone device, unless a failed send to it has shown one
+    // already. A paced run ends as at a failed send, and the input's messages sent to no
+    // device show no box of their own. Nothing happens when none is open.
+    void CloseGoneMidiOut();
 
     // The program's end: closes the device as CloseMidiOut does, then drops every later
     // open and send unsent and unshown, since nothing may sound or show once the windows
@@ -51,6 +60,11 @@ public:
     // refuse it and the refusal is shown). A message that cannot be packed is not sent;
     // its box says why.
     void SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t data2);
+    // A message that arrived at the MIDI input, sent on as SendShortMsg sends, except
+    // that of failed sends in a row only the first shows its box: the input is paced by
+    // other programs, and a box per message would bury the user. The next failure shows
+    // again once a send has succeeded or a device was opened.
+    void SendInputMsg(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     // data2 * 0x10000 + data1 * 0x100 + status. Empty when data1 lies outside -128..127
     // (its byte would spill into data2's) or the sum overflows 32 bits.
@@ -72,6 +86,8 @@ public:
 private:
     // Shows a box for a failed service result; true when result was a failure.
     bool reportFailure(MidiResult result);
+    bool open(DeviceId deviceId, bool showFailure);
+    void send(std::uint32_t message, bool fromInput);
     void recordSent(std::uint32_t word);
     void silenceSoundingNotes();
 
@@ -83,6 +99,7 @@ private:
     bool shutDown_ = false;
     bool pacedRun_ = false;
     bool pacedRunFailed_ = false;
+    bool inputFailureShown_ = false;
 };
 
 }  // namespace zelbrin::midi

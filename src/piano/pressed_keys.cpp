@@ -4,14 +4,16 @@
 
 namespace zelbrin::piano {
 
-void PressedKeys::set(KeyIndex k, int value) {
-    const bool pressed = value == 1;
-    pressed_.at(static_cast<std::size_t>(k)) = pressed;
-    if (observer_ != nullptr) observer_->keySet(k, pressed);
+void PressedKeys::set(KeyIndex k, KeySource source, bool held) {
+    std::uint8_t& sources = sources_.at(static_cast<std::size_t>(k));
+    const auto bit = static_cast<std::uint8_t>(source);
+    sources = static_cast<std::uint8_t>(held ? (sources | bit) : (sources & ~bit));
+    if (observer_ != nullptr) observer_->keySet(k, sources != 0);
 }
 
 int PressedKeys::pressedCount() const {
-    return static_cast<int>(std::count(pressed_.begin(), pressed_.end(), true));
+    return static_cast<int>(
+        std::count_if(sources_.begin(), sources_.end(), [](std::uint8_t s) { return s != 0; }));
 }
 
 }  // namespace zelbrin::piano

@@ -88,7 +88,7 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 #endif
 
 int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
-               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows) {
+               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
     QApplication app(argc, argv);
     display.release();
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
@@ -108,6 +108,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     routeTerminationSignals(window);
     zelbrin::ui::ModalCloseFilter closeWhileModal(window);
     app.installNativeEventFilter(&closeWhileModal);
+    window.setMidiThrough(midiThrough);
     window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;
     zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
     // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
-    const int status = rows ? runProgram(argc, argv, *services, display, *rows) : cli::ExitUsage;
+    const int status =
+        rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
     services.reset();
     return endProcess(status);
 }

@@ -16,8 +16,10 @@
 #include "ui/app_icon.h"
 #include "ui/choice_list.h"
 #include "ui/demo_menu.h"
+#include "ui/device_choice.h"
 #include "ui/dialog_font.h"
 #include "ui/help_label.h"
+#include "ui/input_link.h"
 #include "ui/instance_channel.h"
 #include "ui/piano_key.h"
 #include "ui/twips.h"
@@ -28,7 +30,6 @@ namespace {
 
 const char* const WindowTitle = "MIDI Zelbrin by Orvad";
 const char* const HandoverMessage = "Closing Previous Instance";
-const char* const NoDeviceText = "(no MIDI output device)";
 
 constexpr int ClientWidthTwips = 11640;
 constexpr int ClientHeightTwips = 5640;
@@ -67,10 +68,12 @@ piano::KeyEventData keyEventData(const QKeyEvent* event) {
 
 MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder)
     : presenter_(presenter),
+      services_(services),
       port_(services, presenter),
       cmd_(port_),
       pressed_(this),
       piano_(pressed_, *this, cmd_),
+      input_(pressed_, port_),
       instanceFolder_(std::move(instanceFolder)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromUtf8(WindowTitle));
@@ -81,9 +84,14 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     buildWindow();
     buildMenus();
     demoMenu_ = std::make_unique<DemoMenu>(*this);
+    if (midi::MidiInputServices* input = services.input()) inputLink_ = new InputLink(*input, input_, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The services' threads stop calling in before the parts they reach go.
+    delete inputLink_;
+    delete devices_;
+}
 
 void MainWindow::buildWindow() {
     auto* client = new QWidget(this);
@@ -122,7 +130,8 @@ void MainWindow::buildWindow() {
     Label1_->setBuddy(List1_);
     Label2_->setBuddy(lst_sound_list_);
 
-    connect(List1_, &ChoiceList::choiceClick, this, &MainWindow::onDeviceListClick);
+    devices_ = new DeviceChoice(*List1_, port_, services_, [this] { sendInstrument(); });
+    connect(List1_, &ChoiceList::choiceClick, devices_, &DeviceChoice::onClick);
     connect(lst_sound_list_, &ChoiceList::choiceClick, this, &MainWindow::onSoundListClick);
     for (ChoiceList* list : {List1_, lst_sound_list_}) {
         connect(list, &ChoiceList::listKeyDown, this, [this] { piano_.ListKeyDown(); });
@@ -198,15 +207,13 @@ void MainWindow::initialize() {
 }
 
 void MainWindow::load(StartRows rows) {
+    // From before the fill, so that no change is missed: each is read once start-up is
+    // done. The fill opens the MIDI input's ports.
+    devices_->followSystem();
+    if (inputLink_ != nullptr) inputLink_->listen();
+    // Filling raises no Click: the selections below do, once each.
+    devices_->fill();
     {
-        // Filling raises no Click: the selections below do, once each.
-        const QSignalBlocker blockDevices(List1_);
-        ListDeviceControl devices(*List1_);
-        port_.FillDeviceList(devices);
-        if (List1_->count() == 0) {
-            auto* notice = new QListWidgetItem(QString::fromUtf8(NoDeviceText), List1_);
-            notice->setFlags(Qt::NoItemFlags);
-        }
         const QSignalBlocker blockSounds(lst_sound_list_);
         FillInstrumentList();
     }
@@ -248,17 +255,11 @@ QString MainWindow::instrumentText(int index) const {
     return item ? item->text() : QString();
 }
 
-void MainWindow::onDeviceListClick() {
-    const QListWidgetItem* entry = List1_->currentItem();
-    if (!ListDeviceControl::hasDevice(entry)) return;
-    port_.CloseMidiOut();
-    port_.OpenMidiOut(static_cast<midi::DeviceId>(ListDeviceControl(*List1_).ItemData(List1_->row(entry))));
-    const int program = lst_sound_list_->currentRow();
-    if (program >= 0)
-        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+void MainWindow::onSoundListClick() {
+    sendInstrument();
 }
 
-void MainWindow::onSoundListClick() {
+void MainWindow::sendInstrument() {
     const int program = lst_sound_list_->currentRow();
     if (program >= 0)
         cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));

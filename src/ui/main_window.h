@@ -15,6 +15,7 @@
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
 #include "midi/services/midi_services.h"
+#include "piano/input_player.h"
 #include "piano/key_code_map.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
@@ -28,7 +29,9 @@ namespace zelbrin::ui {
 
 class ChoiceList;
 class DemoMenu;
+class DeviceChoice;
 class HelpLabel;
+class InputLink;
 class InstanceChannel;
 class PianoKey;
 
@@ -48,6 +51,11 @@ public:
     MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder = {});
     ~MainWindow() override;
 
+    // Whether the messages arriving at the MIDI input go on to the open device as they
+    // came (on unless turned off); the keys show them either way. Set it before startUp.
+    void setMidiThrough(bool on) { input_.setPassThrough(on); }
+    bool midiThrough() const { return input_.passThrough(); }
+
     // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
     // List1. Load selects the instrument row, then the device row, each raising its
     // list's Click. Call once. An exit requested inside one of start-up's boxes ends
@@ -66,6 +74,10 @@ public:
     piano::Piano& piano() { return piano_; }
     midi::MIDI_CMD& midiCmd() { return cmd_; }
     piano::PressedKeys& pressedKeys() { return pressed_; }
+    // What plays the MIDI input, and the link that brings it here (null when the
+    // services have no input).
+    piano::InputPlayer& inputPlayer() { return input_; }
+    InputLink* inputLink() const { return inputLink_; }
     bool DemoStop() const { return demoStop_; }
     void setDemoStop(bool stop) { demoStop_ = stop; }
     // True once the exit has begun: a demo running in a nested event pump must stop at
@@ -113,8 +125,8 @@ private:
     void initialize();
     void load(StartRows rows);
     void FillInstrumentList();
-    void onDeviceListClick();
     void onSoundListClick();
+    void sendInstrument();
     void onKeyDown(QKeyEvent* event);
     void onKeyUp(QKeyEvent* event);
     void releaseHeldComputerKeys();
@@ -122,16 +134,20 @@ private:
     void keySet(piano::KeyIndex k, bool pressed) override;
 
     ErrorPresenter& presenter_;
+    midi::MidiServices& services_;
     midi::MIDI_OUT port_;
     midi::MIDI_CMD cmd_;
     piano::PressedKeys pressed_;
     piano::Piano piano_;
+    piano::InputPlayer input_;
+    InputLink* inputLink_ = nullptr;  // the window's child
     piano::KeyCodeTracker keyCodes_;
     QString instanceFolder_;
     std::unique_ptr<InstanceChannel> channel_;
 
     std::array<PianoKey*, piano::KeyCount> key_{};
     ChoiceList* List1_ = nullptr;
+    DeviceChoice* devices_ = nullptr;  // List1's child
     ChoiceList* lst_sound_list_ = nullptr;
     HelpLabel* lblHelp_ = nullptr;
     QLabel* Label1_ = nullptr;

@@ -71,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
              [](const CommandLine& l) {
                  EXPECT_TRUE(l.device.isEmpty());
                  EXPECT_TRUE(l.instrument.isEmpty());
+                 EXPECT_TRUE(l.midiThrough);
+             }},
+        Case{"the MIDI input not passed on",
+             {"--no-midi-through", "--device", "1"},
+             Action::StartWindow,
+             "",
+             [](const CommandLine& l) {
+                 EXPECT_FALSE(l.midiThrough);
+                 EXPECT_EQ(l.device.toStdString(), "1");
              }},
         Case{"help", {"--help"}, Action::Help, ""}, Case{"h", {"-h"}, Action::Help, ""},
         Case{"version", {"--version"}, Action::Version, ""}, Case{"v", {"-v"}, Action::Version, ""},
@@ -191,7 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
              {"--export-demo", "polka", "f.mid", "--instrument", "1"},
              {},
              "'--instrument' applies only when the window starts"},
-        Case{"an empty instrument", {"--instrument", ""}, {}, "'--instrument' needs a name or a number"}),
+        Case{"an empty instrument", {"--instrument", ""}, {}, "'--instrument' needs a name or a number"},
+        Case{"no pass-through for a command",
+             {"--list-devices", "--no-midi-through"},
+             {},
+             "'--no-midi-through' applies only when the window starts"},
+        Case{"a value for the pass-through flag",
+             {"--no-midi-through=1"},
+             {},
+             "unexpected value after '--no-midi-through'"}),
     caseName);
 
 TEST(HelpText, ListsEveryOptionAndTheExitStatuses) {
@@ -199,7 +216,7 @@ TEST(HelpText, ListsEveryOptionAndTheExitStatuses) {
     EXPECT_EQ(help.rfind("Usage: zelbrin", 0), 0u);
     for (const char* option :
          {"-h, --help", "-v, --version", "--list-devices", "--device NAME|NUMBER", "--instrument NUMBER|NAME",
-          "--list-demos", "--export-demo KEY FILE", "--seed N"})
+          "--no-midi-through", "--list-demos", "--export-demo KEY FILE", "--seed N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("Exit status:"), std::string::npos);
     std::size_t start = 0;

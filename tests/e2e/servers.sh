@@ -138,12 +138,23 @@ reclaim_dead_jack_slots() {
 # since a synchronous server takes twelve times it to stop.
 E2E_TEST_JACKD_FLAGS="--no-realtime --sync --timeout 200"
 start_jack() {
-    local deadline=$((SECONDS + 90)) pid
     export JACK_DEFAULT_SERVER="zelbrin-e2e-$$-$RANDOM"
+    launch_jack
+}
+
+# Starts the server again under the name start_jack gave it, once the one before has
+# stopped (its output then follows the first run's in jackd.log).
+restart_jack() {
+    wait_until 30 sh -c "! kill -0 $E2E_JACKD_PID 2>/dev/null" || fail "the JACK server did not stop"
+    launch_jack
+}
+
+launch_jack() {
+    local deadline=$((SECONDS + 90)) pid
     while [ $SECONDS -lt $deadline ]; do
         # shellcheck disable=SC2086
         jackd ${E2E_JACKD_FLAGS-$E2E_TEST_JACKD_FLAGS} -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 ${E2E_DUMMY_FLAGS-} \
-            >"$WORK/jackd.log" 2>&1 &
+            >>"$WORK/jackd.log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do
             kill -0 "$pid" 2>/dev/null || break
@@ -174,12 +185,31 @@ start_servers() {
     # last client leaves: the helpers' short clients (xwininfo, xdotool, import) come
     # and go, and a client connecting during a reset, the program at its start, is
     # refused ("could not connect to display"; a sixth of such connections on 2 cores).
-    exec {displayfd}<> <(:)
-    Xvfb -displayfd "$displayfd" -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    local number=""
-    read -r -t 60 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start within 60 s"; }
-    export DISPLAY=":$number"
+    # Two servers started at the same moment (tests of other builds beside us) may pick
+    # the same free display; the one that loses ends at once ("Server is already active
+    # for display N") and is started again.
+    local number="" attempt pid deadline
+    for attempt in 1 2 3 4 5; do
+        exec {displayfd}<> <(:)
+        Xvfb -displayfd "$displayfd" -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        pid=$!
+        deadline=$((SECONDS + 60))
+        while [ -z "$number" ] && kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+            read -r -t 1 number <&"$displayfd" || true
+        done
+        exec {displayfd}<&-
+        if [ -n "$number" ]; then
+            E2E_PIDS+=("$pid")
+            export DISPLAY=":$number"
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        grep -q "already active" "$WORK/xvfb.log" || break
+        echo "note: Xvfb's display was taken by another server at the same moment (attempt $attempt)" >&2
+    done
+    cat "$WORK/xvfb.log" >&2
+    fail "Xvfb did not start within 60 s"
 }
 
 # jack_midi_dump as the peer, its output in $WORK/dump.log. A client may be refused
@@ -334,7 +364,8 @@ main_window_has_focus() {
 choose_dump_device() {
     [ -e /dev/snd/seq ] && fail "the host's ALSA sequencer ports (/dev/snd/seq) would come before the JACK ports in the device list"
     local inputs index
-    inputs=$(jack_midi_inputs)
+    # The program's own MIDI input is no device of its list.
+    inputs=$(jack_midi_inputs | grep -Ev '^Zelbrin(-[0-9]+)?:')
     index=$(grep -nx 'midi-monitor:input' <<<"$inputs" | cut -d: -f1)
     [ -n "$index" ] || fail "midi-monitor:input is not among the server's MIDI inputs: $(tr '\n' ' ' <<<"$inputs")"
     CHOSEN_ROW=$((1 + index))

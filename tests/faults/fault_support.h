@@ -131,6 +131,26 @@ inline std::size_t openFileCount() {
     return static_cast<std::size_t>(std::distance(dir, std::filesystem::directory_iterator()));
 }
 
+// "fd -> target" for each file open now, as /proc/self/fd shows them.
+inline std::set<std::string> openFiles() {
+    std::set<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ignored);
+        files.insert(entry.path().filename().string() + " -> " + target.string());
+    }
+    return files;
+}
+
+// The files of after that before lacks, joined by ", ".
+inline std::string filesOpenedSince(const std::set<std::string>& before, const std::set<std::string>& after) {
+    std::string text;
+    for (const std::string& file : after) {
+        if (before.count(file) == 0) text += (text.empty() ? "" : ", ") + file;
+    }
+    return text;
+}
+
 inline std::size_t threadCount() {
     std::error_code ignored;
     const std::filesystem::directory_iterator dir("/proc/self/task", ignored);

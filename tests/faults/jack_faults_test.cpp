@@ -204,6 +204,7 @@ private slots:
         QVERIFY(deviceRow("peer-a:input") >= 0);
         QVERIFY(presenter.boxes.empty());
         const std::size_t files = zelbrin::testing::openFileCount();
+        const std::set<std::string> filesBefore = zelbrin::testing::openFiles();
         const std::size_t threads = zelbrin::testing::threadCount();
 
         peerA.stop(SIGINT);
@@ -222,9 +223,11 @@ private slots:
         QVERIFY(observed->openHandles().empty());
         QCOMPARE(zelbrinPorts(), QStringList());
         QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
-                 qPrintable(QStringLiteral("%1 files open, %2 before")
+                 qPrintable(QStringLiteral("%1 files open, %2 before; new: %3")
                                 .arg(zelbrin::testing::openFileCount())
-                                .arg(files)));
+                                .arg(files)
+                                .arg(QString::fromStdString(zelbrin::testing::filesOpenedSince(
+                                    filesBefore, zelbrin::testing::openFiles())))));
         QVERIFY2(
             waitFor([&] { return zelbrin::testing::threadCount() <= threads; }, 2s),
             qPrintable(
@@ -236,7 +239,7 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QCOMPARE(awaitEvents(peerB, expected.size()), expected);
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
         exitNormally();
         QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
     }
@@ -351,7 +354,7 @@ private slots:
         QVERIFY2(observed->failures().empty(), qPrintable(failedCalls(*observed)));
         QCOMPARE(keysShownPressed(*window), 3);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-a:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-a:input"});
         QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
                  qPrintable(QStringLiteral("%1 files open, %2 after %3 switches")
                                 .arg(zelbrin::testing::openFileCount())

@@ -145,9 +145,12 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         observed->clearCalls();
 
-        const std::shared_ptr<zelbrin::midi::JackMonitor> watcher =
-            zelbrin::midi::JackMonitor::connect("watcher");
-        QVERIFY(watcher != nullptr);
+        // The server's own list, read without activating: a monitor leaves out a port as
+        // soon as it is told unregistered, which a synchronous server tells of a killed
+        // client before it waits out that client's cycle and drops it.
+        const std::unique_ptr<jack_client_t, int (*)(jack_client_t*)> lister(
+            jack_client_open("peer lister", JackNoStartServer, nullptr), jack_client_close);
+        QVERIFY(lister != nullptr);
         std::size_t callsBeforeExit = 0;
         bool portGone = false;
         Clock::duration dropped{};
@@ -159,12 +162,7 @@ private slots:
             peerA->stop(signal);
             // A synchronous server waits for a killed client's cycle until its time-out
             // (5 s) before it drops the client.
-            portGone = waitFor(
-                [&] {
-                    const std::vector<std::string> ports = watcher->midiInputPorts();
-                    return std::find(ports.begin(), ports.end(), PeerA) == ports.end();
-                },
-                10s);
+            portGone = waitFor([&] { return jack_port_by_name(lister.get(), PeerA) == nullptr; }, 10s);
             dropped = Clock::now() - stopped;
         };
         const auto started = Clock::now();
@@ -217,7 +215,7 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QCOMPARE(awaitEvents(*peerB, expected.size()), expected);
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
         exitNormally();
         QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
     }
@@ -391,7 +389,7 @@ private slots:
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QVERIFY2(eventsDiffer(awaitEvents(*peerB, expected.size()), expected).isEmpty(),
                  qPrintable(eventsDiffer(dumpedEvents(*peerB), expected) + overruns(*server)));
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
         exitNormally();
         QVERIFY2(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s),
                  qPrintable(zelbrinPorts().join(QStringLiteral(", "))));

@@ -124,14 +124,34 @@ inline bool takesConnections(const std::string& port) {
         std::chrono::seconds(10));
 }
 
-// The ports Zelbrin's own clients hold at the server ("Zelbrin:out", "Zelbrin-01:out"),
-// each with what it is connected to: "Zelbrin:out -> peer-a:input". Waits on the
-// server: never call it while the server is stopped.
+// Whether the MIDI input's JACK port Zelbrin:in shows at the server within 10 s. The
+// services open it on a thread of their own from their first reading, so until it shows
+// its client, port and files may still come, and an output's client could take its name.
+inline bool inputPortListed() {
+    return waitFor(
+        [] {
+            jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
+            if (client == nullptr) return false;
+            const char** names = jack_get_ports(client, "^Zelbrin:in$", nullptr, JackPortIsInput);
+            const bool listed = names != nullptr;
+            if (names != nullptr) jack_free(static_cast<void*>(names));
+            jack_client_close(client);
+            return listed;
+        },
+        std::chrono::seconds(10));
+}
+
+// The output ports Zelbrin's own clients hold at the server ("Zelbrin-01:out"), each
+// with what it is connected to: "Zelbrin-01:out -> peer-a:input". The MIDI input's
+// "Zelbrin:in" is left out: the services hold it from their start to their end,
+// whatever device the window chooses, and its client takes the name "Zelbrin", so JACK
+// names the output's client "Zelbrin-01". Waits on the server: never call it while the
+// server is stopped.
 inline QStringList zelbrinPorts() {
     jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
     if (client == nullptr) return {QStringLiteral("(no server)")};
     QStringList ports;
-    if (const char** names = jack_get_ports(client, "^Zelbrin(-[0-9]+)?:", nullptr, 0)) {
+    if (const char** names = jack_get_ports(client, "^Zelbrin(-[0-9]+)?:", nullptr, JackPortIsOutput)) {
         for (const char** name = names; *name != nullptr; ++name) {
             QString entry = QString::fromUtf8(*name);
             if (const char** peers =
@@ -210,6 +230,7 @@ protected:
     void start(midi::MidiServices& services) {
         startWindow(services);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY2(inputPortListed(), "the MIDI input's port Zelbrin:in did not show at the server");
     }
     // The window made and started up, not waited for to show.
     void startWindow(midi::MidiServices& services) {

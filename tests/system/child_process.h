@@ -139,20 +139,28 @@ public:
     // A late client makes an overrun, which drops the MIDI of its cycle at the peer; on a
     // loaded machine that happens now and then. Longer periods make overruns rarer, and a
     // synchronous server waits for late clients instead (up to its client time-out).
-    explicit DummyJackServer(int periodFrames = 64, bool synchronous = false) {
+    // startNow false: the name is set, and the server starts with start().
+    explicit DummyJackServer(int periodFrames = 64, bool synchronous = false, bool startNow = true) {
         static int serial = 0;
         name_ = "zelbrin-sys-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         dir_ = std::filesystem::temp_directory_path() / name_;
         std::filesystem::create_directories(dir_);
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-        const JackServerLock lock;
         // No realtime scheduling: CI containers often forbid it, and the tests need none.
-        std::vector<std::string> argv{"jackd", "--no-realtime", "-n", name_};
-        if (synchronous) argv.push_back("--sync");
-        for (const char* arg : {"-d", "dummy", "-r", "48000", "-p"}) argv.push_back(arg);
-        argv.push_back(std::to_string(periodFrames));
-        server_ = std::make_unique<ChildProcess>(argv, dir_ / "jackd.log", SIGTERM);
+        argv_ = {"jackd", "--no-realtime", "-n", name_};
+        if (synchronous) argv_.push_back("--sync");
+        for (const char* arg : {"-d", "dummy", "-r", "48000", "-p"}) argv_.push_back(arg);
+        argv_.push_back(std::to_string(periodFrames));
+        if (startNow) start();
+    }
+    // Starts the server (again, after kill) under its name; true once it answers.
+    bool start() {
+        {
+            const JackServerLock lock;
+            server_ = std::make_unique<ChildProcess>(argv_, dir_ / "jackd.log", SIGTERM);
+        }
         ready_ = waitFor([] { return midi::jackServerRunning(); }, std::chrono::seconds(10));
+        return ready_;
     }
     ~DummyJackServer() {
         resume();  // a stopped server would take no signal but SIGKILL
@@ -160,7 +168,7 @@ public:
         // on SIGTERM, and the server then waits seconds for the dead client on its way out.
         for (auto& client : clients_) client->stop(SIGINT);
         clients_.clear();
-        {
+        if (server_ != nullptr) {
             const JackServerLock lock;
             server_->stop(SIGTERM);
         }
@@ -174,7 +182,7 @@ public:
     // Whether the server answered within 10 s of its start.
     bool ready() const { return ready_; }
     const std::string& name() const { return name_; }
-    std::string log() const { return server_->output(); }
+    std::string log() const { return server_ != nullptr ? server_->output() : std::string(); }
 
     // Stops the server under its clients' feet. SIGTERM, not SIGKILL: a killed jackd
     // never frees its entry in JACK's registry of at most 8 servers, so every such
@@ -182,14 +190,14 @@ public:
     // shutdown either way.
     void kill() {
         const JackServerLock lock;
-        server_->stop(SIGTERM);
+        if (server_ != nullptr) server_->stop(SIGTERM);
     }
 
     // Stalls the server as a swapped-out or debugged one does (SIGSTOP): it answers no
     // client until resume (SIGCONT), and its clients' calls that wait on it block.
-    void pause() { paused_ = server_->signal(SIGSTOP) || paused_; }
+    void pause() { paused_ = (server_ != nullptr && server_->signal(SIGSTOP)) || paused_; }
     void resume() {
-        if (paused_) server_->signal(SIGCONT);
+        if (paused_ && server_ != nullptr) server_->signal(SIGCONT);
         paused_ = false;
     }
 
@@ -211,6 +219,7 @@ private:
     }
 
     std::string name_;
+    std::vector<std::string> argv_;
     bool ready_ = false;
     bool paused_ = false;
     std::filesystem::path dir_;

@@ -144,9 +144,9 @@ TEST_F(JackPortsTest, APeerGoneAtTheServerFailsTheNextSendWithoutAListReading) {
     dump->stop(SIGINT);
     ASSERT_TRUE(waitFor(
         [&] {
+            const std::vector<std::string> ports = watcher->midiInputPorts();
             return watcher->connectionsOf(DumpPort).empty() &&
-                   std::find(watcher->midiInputPorts().begin(), watcher->midiInputPorts().end(), DumpPort) ==
-                       watcher->midiInputPorts().end();
+                   std::find(ports.begin(), ports.end(), DumpPort) == ports.end();
         },
         5s));
     EXPECT_EQ(services.shortMsg(handle, 0x00003590), result::PeerGone) << "the first message after";

@@ -248,5 +248,71 @@ TEST_F(OutputPort, APacedRunShowsItsFirstFailureAloneAndSendsNothingAfterIt) {
     EXPECT_EQ(presenter.boxes.size(), 3u);
 }
 
+// Faults guarded: a device that left the system's list getting note-offs that reach
+// nobody, no box or one box more than its failed send already showed, a box for its
+// close, or a demo playing on after it. Rows: what happened before it left.
+struct GoneCase {
+    const char* name;
+    bool sendFailed;  // its last send failed (and showed its box)
+    bool paced;       // a demo's paced run was under way
+    std::size_t boxes;
+};
+
+class GoneDevice : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(GoneDevice, IsLetGoWithoutNoteOffsAndTellsOnce) {
+    const GoneCase c = GetParam();
+    RecordingMidiServices services;
+    services.addPort("Port zero");
+    testing::RecordingPresenter presenter;
+    MIDI_OUT port(services, presenter);
+    port.OpenMidiOut(0);
+    if (c.paced) port.BeginPacedRun();
+    port.SendShortMsg(0x90, 60, 127);
+    if (c.sendFailed) {
+        services.failCall(ServiceCall::ShortMsg, result::DeviceGone, 1);
+        port.SendShortMsg(0x90, 62, 127);
+    }
+    presenter.boxes.clear();
+    services.clearCalls();
+    services.failCall(ServiceCall::Close, result::Error, 1);
+    port.CloseGoneMidiOut();
+    EXPECT_THAT(services.messages(), IsEmpty());
+    EXPECT_EQ(services.callsOf(ServiceCall::Close).size(), 1u);
+    EXPECT_EQ(port.hMidiOut(), 0u);
+    EXPECT_EQ(presenter.boxes.size(), c.boxes);
+    if (c.boxes == 1) {
+        EXPECT_EQ(presenter.boxes.front(), "Test error " + std::to_string(result::DeviceGone));
+    }
+    EXPECT_EQ(port.PacedRunFailed(), c.paced);
+    EXPECT_FALSE(port.isSounding(0, 60)) << "a later device owes nothing for it";
+
+    // Nothing open: a second notice does nothing at all.
+    services.clearCalls();
+    port.CloseGoneMidiOut();
+    EXPECT_THAT(services.calls(), IsEmpty());
+    EXPECT_EQ(presenter.boxes.size(), c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoneDevice,
+                         ::testing::Values(GoneCase{"playing", false, false, 1},
+                                           GoneCase{"after_a_failed_send", true, false, 0},
+                                           GoneCase{"in_a_demo", false, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: a device opened again on its own (a port that came back) showing a box
+// when it does not open, or keeping an earlier device open.
+TEST_F(OutputPort, AQuietOpenClosesTheOpenDeviceAndShowsNoFailure) {
+    services.addPort("Port one");
+    port.OpenMidiOut(0);
+    services.failCall(ServiceCall::Open, result::Allocated, 1);
+    EXPECT_FALSE(port.OpenMidiOutQuietly(1));
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+    EXPECT_EQ(port.hMidiOut(), 0u);
+    EXPECT_THAT(services.openHandles(), IsEmpty());
+    EXPECT_TRUE(port.OpenMidiOutQuietly(1));
+    EXPECT_EQ(services.deviceOf(port.hMidiOut()), 1u);
+}
+
 }  // namespace
 }  // namespace zelbrin::midi

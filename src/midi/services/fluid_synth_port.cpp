@@ -47,25 +47,7 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
     }
     if (loader_.joinable()) loader_.join();
     jackConnecting_.abandon();
-    // A JACK driver whose server has shut down is left unclosed, since libjack crashes
-    // on closing it; its thread has ended with the server.
-    if (audioOpen_ && audioLost()) engine_->leaveAudioUnclosed();
-    if (engine_ != nullptr && jackMonitor_ != nullptr && audioOpen_ && !audioLost()) {
-        // The JACK driver's close waits on the server. Given up on, it goes on alone and
-        // frees the synth once it ends, since the driver's process callback may render
-        // from it until then.
-        if (deadline > SteadyClock::now() && !jackMonitor_->answering()) deadline = SteadyClock::now();
-        callBefore(
-            deadline,
-            [engine = std::move(engine_)]() mutable {
-                engine.reset();
-                return true;
-            },
-            jackMonitor_->blockedCalls());
-    }
-    engine_.reset();
-    audioOpen_ = false;
-    if (jackMonitor_ != nullptr) jackMonitor_->closeBy(deadline);
+    audio_.shutdown(deadline, std::move(engine_));
 }
 
 void FluidSynthPort::load() {
@@ -125,9 +107,8 @@ void FluidSynthPort::load() {
         if (!damagedSoundFont_) damagedSoundFont_ = font;
     }
     if (audio == AudioStart::Opening) {
-        audioOpen_ = jackOpening_.get();
-        if (audioOpen_) {
-            jackMonitor_ = jackServer();
+        if (jackOpening_.get()) {
+            audio_.adopt(jackAudioMonitor_ != nullptr ? jackAudioMonitor_ : jackServer());
             std::lock_guard lock(mutex_);
             driverName_ = "jack";
         } else if (openAudio(next) != AudioStart::Open) {  // the drivers after JACK, in turn
@@ -144,12 +125,20 @@ void FluidSynthPort::load() {
     } else {
         held_.discard();
     }
-    std::lock_guard lock(mutex_);
-    loadDone_ = true;
-    loadFailed_ = !loaded;
-    if (!loaded) soundFont_.reset();
-    if (loaded) ready_.store(true, std::memory_order_release);
-    changed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        loadDone_ = true;
+        loadFailed_ = !loaded;
+        if (!loaded) soundFont_.reset();
+        if (loaded) ready_.store(true, std::memory_order_release);
+        changed_.notify_all();
+    }
+    // The client looked for the server with closes while the server answers, once the
+    // sound is watched by its own.
+    if (jackAudioMonitor_ != nullptr) {
+        std::lock_guard lock(jackMutex_);
+        jackFound_.reset();
+    }
 }
 
 FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
@@ -164,12 +153,17 @@ FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
             // Only while a server runs, so that none is started.
             if (jackServer() == nullptr) continue;
             ++next;
-            jackOpening_ = std::async(std::launch::async,
-                                      [engine = engine_.get()] { return engine->openAudio("jack"); });
+            // The sound's loss is watched by a client opened after the driver's: the one
+            // opened at the construction was seen to miss the server's shutdown notice
+            // now and then, and libjack crashes on closing a client of a dead server.
+            jackOpening_ = std::async(std::launch::async, [this, engine = engine_.get()] {
+                if (!engine->openAudio("jack")) return false;
+                jackAudioMonitor_ = JackMonitor::connect(options_.clientName + " monitor");
+                return true;
+            });
             return AudioStart::Opening;
         }
         if (engine_->openAudio(driver)) {
-            audioOpen_ = true;
             // A server found for nothing lets go of its client.
             {
                 std::lock_guard jackLock(jackMutex_);
@@ -227,8 +221,12 @@ void FluidSynthPort::waitForSetUp() {
     changed_.wait(lock, [this] { return setUpDone_; });
 }
 
-bool FluidSynthPort::audioLost() const {
-    return jackMonitor_ != nullptr && jackMonitor_->serverGone();
+void FluidSynthPort::reopenAudio() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!setUpDone_ || setUpResult_ != result::NoError) return;  // the loader's until then
+    }
+    audio_.reopen(options_.clientName, engine_.get());
 }
 
 MidiResult FluidSynthPort::open() {
@@ -253,7 +251,7 @@ MidiResult FluidSynthPort::open() {
     if (!setUpDone_ && soundExpected_) return result::NoError;
     changed_.wait(lock, [this] { return setUpDone_; });
     if (setUpResult_ != result::NoError) return setUpResult_;
-    if (audioLost()) return result::NoAudio;
+    if (audio_.lost()) return result::NoAudio;
     return loadFailed_ ? result::SoundFontDamaged : result::NoError;
 }
 
@@ -274,7 +272,7 @@ MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {
         // False once the loader has released what was held: then this plays like any other.
         if (held_.hold(message)) return result::NoError;
     }
-    if (audioLost()) return result::NoAudio;
+    if (audio_.lost()) return result::NoAudio;
     play(message);
     return result::NoError;
 }
@@ -330,8 +328,9 @@ double FluidSynthPort::outputLatencyMs() {
     if (driver.empty() || actualSampleRate_ <= 0) return 0;
     if (driver == "jack") {
         // The synthesizer renders inside the JACK cycle: one server period.
-        if (jackMonitor_ == nullptr || jackMonitor_->sampleRate() == 0) return 0;
-        return 1000.0 * jackMonitor_->bufferSize() / jackMonitor_->sampleRate();
+        const std::shared_ptr<JackMonitor> monitor = audio_.jackMonitor();
+        if (monitor == nullptr || monitor->sampleRate() == 0) return 0;
+        return 1000.0 * monitor->bufferSize() / monitor->sampleRate();
     }
     return 1000.0 * options_.periodSize * options_.periods / actualSampleRate_;
 }

@@ -24,6 +24,7 @@
 #include "midi/services/midi_services.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
+#include "midi/services/synth_audio.h"
 #include "midi/services/synth_engine.h"
 
 namespace zelbrin::midi {
@@ -103,6 +104,12 @@ public:
     // Starts the set-up now, if it has not started (see SynthOptions::loadDelay).
     void start();
 
+    // A JACK server runs again after the one that took the sound shut down: starts
+    // opening the sound on it off the caller's thread and returns at once (see
+    // SynthAudio::reopen). Sends fail with NoAudio until it plays again. Does nothing
+    // while the set-up is under way.
+    void reopenAudio();
+
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
     // Starts the set-up, and so do the queries below that wait for it.
@@ -140,7 +147,6 @@ private:
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
     void waitForSetUp();
-    bool audioLost() const;
     // Whether the engine library is there and a sound server runs that FluidSynth's
     // drivers will find (or none is needed).
     bool soundExpected();
@@ -172,13 +178,15 @@ private:
 
     // Written by the loader before setUpDone_ is set, read-only afterwards.
     std::unique_ptr<SynthEngine> engine_;
-    bool audioOpen_ = false;
     int actualSampleRate_ = 0;
     // The channels whose General MIDI default preset has been chosen: the loader's until
     // held_ is released, the sending thread's afterwards.
     std::array<bool, 16> presetChosen_{};
-    // Watches the server while the sound goes to JACK.
-    std::shared_ptr<JackMonitor> jackMonitor_;
+    // Set by the loader before setUpDone_ is set, when the sound goes to JACK.
+    SynthAudio audio_;
+    // The monitor of the server the JACK driver opened on, connected by jackOpening_
+    // once the driver has opened; the loader's after that.
+    std::shared_ptr<JackMonitor> jackAudioMonitor_;
     // The JACK server looked for from the construction on.
     std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;

@@ -16,14 +16,27 @@ namespace zelbrin::midi {
 namespace {
 
 template <typename Notices>
-void countGraphChange(void* arg) {
-    static_cast<Notices*>(arg)->graphVersion.fetch_add(1, std::memory_order_acq_rel);
+Notices& countGraphChange(void* arg) {
+    auto* notices = static_cast<Notices*>(arg);
+    notices->graphVersion.fetch_add(1, std::memory_order_acq_rel);
+    return *notices;
 }
 
-// The count of calls given up on, one per server that libjack would reach now
-// (JACK_DEFAULT_SERVER, else "default"), shared by every monitor of that server: the
-// synthesizer's JACK output learns from a port's close given up on that their server
-// has stalled, rather than waiting for it again.
+template <typename Notices>
+void tellPortsChanged(Notices& notices) {
+    if (notices.listener != nullptr) notices.listener->portsChanged();
+}
+
+// The full name of the port with that id; empty when there is none. Reads only the
+// memory libjack shares with the server.
+std::string portName(jack_client_t* client, jack_port_id_t id) {
+    const jack_port_t* port = jack_port_by_id(client, id);
+    const char* name = port != nullptr ? jack_port_name(port) : nullptr;
+    return name != nullptr ? name : std::string();
+}
+
+}  // namespace
+
 BlockedCallCount blockedCallsOfCurrentServer() {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<std::atomic<int>>> counts;
@@ -39,9 +52,8 @@ BlockedCallCount blockedCallsOfCurrentServer() {
     return count;
 }
 
-}  // namespace
-
-std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
+std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
+                                               std::shared_ptr<Listener> listener) {
     silenceBackendLogs();
     jack_status_t status{};
     jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
@@ -54,27 +66,63 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName) {
     monitor->bufferSize_ = jack_get_buffer_size(client);
     monitor->sampleRate_ = jack_get_sample_rate(client);
     Notices* notices = monitor->notices_.get();
+    notices->listener = std::move(listener);
+    notices->client = client;
     jack_on_info_shutdown(
         client,
         [](jack_status_t, const char*, void* arg) {
-            static_cast<Notices*>(arg)->gone.store(true, std::memory_order_release);
+            auto* notices = static_cast<Notices*>(arg);
+            notices->gone.store(true, std::memory_order_release);
+            if (notices->listener != nullptr) notices->listener->serverGone();
         },
         notices);
     jack_set_port_registration_callback(
-        client, [](jack_port_id_t, int, void* arg) { countGraphChange<Notices>(arg); }, notices);
+        client,
+        [](jack_port_id_t id, int registered, void* arg) {
+            Notices& notices = countGraphChange<Notices>(arg);
+            // A client's ports are unregistered, for its peers, when it deactivates; they
+            // stay in the server's list until it closes, which no notice tells of.
+            const std::string name = portName(notices.client, id);
+            {
+                std::lock_guard lock(notices.mutex);
+                if (registered != 0) {
+                    notices.unregistered.erase(name);
+                } else {
+                    notices.unregistered.insert(name);
+                }
+            }
+            tellPortsChanged(notices);
+        },
+        notices);
     jack_set_port_connect_callback(
-        client, [](jack_port_id_t, jack_port_id_t, int, void* arg) { countGraphChange<Notices>(arg); },
+        client,
+        [](jack_port_id_t one, jack_port_id_t other, int connected, void* arg) {
+            Notices& notices = countGraphChange<Notices>(arg);
+            if (notices.listener == nullptr) return;
+            notices.listener->connectionChanged(portName(notices.client, one),
+                                                portName(notices.client, other), connected != 0);
+        },
         notices);
     jack_set_port_rename_callback(
-        client, [](jack_port_id_t, const char*, const char*, void* arg) { countGraphChange<Notices>(arg); },
+        client,
+        [](jack_port_id_t, const char* before, const char*, void* arg) {
+            Notices& notices = countGraphChange<Notices>(arg);
+            {
+                std::lock_guard lock(notices.mutex);
+                notices.unregistered.erase(before);
+            }
+            tellPortsChanged(notices);
+        },
         notices);
     // The notices only reach an active client.
     if (jack_activate(client) != 0) return nullptr;
     return monitor;
 }
 
-BoundedCall<std::shared_ptr<JackMonitor>> JackMonitor::startConnect(std::string clientName) {
-    return BoundedCall<std::shared_ptr<JackMonitor>>([name = std::move(clientName)] { return open(name); });
+BoundedCall<std::shared_ptr<JackMonitor>> JackMonitor::startConnect(std::string clientName,
+                                                                    std::shared_ptr<Listener> listener) {
+    return BoundedCall<std::shared_ptr<JackMonitor>>(
+        [name = std::move(clientName), listener = std::move(listener)] { return open(name, listener); });
 }
 
 std::shared_ptr<JackMonitor> JackMonitor::connect(const std::string& clientName,
@@ -141,9 +189,19 @@ std::vector<std::string> JackMonitor::midiInputPorts() const {
     if (serverGone()) return names;
     const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
     if (ports == nullptr) return names;
-    for (const char** name = ports; *name != nullptr; ++name) names.emplace_back(*name);
+    {
+        std::lock_guard lock(notices_->mutex);
+        for (const char** name = ports; *name != nullptr; ++name) {
+            if (notices_->unregistered.count(*name) == 0) names.emplace_back(*name);
+        }
+    }
     jack_free(static_cast<void*>(ports));
     return names;
+}
+
+bool JackMonitor::toldUnregistered(const std::string& portName) const {
+    std::lock_guard lock(notices_->mutex);
+    return notices_->unregistered.count(portName) != 0;
 }
 
 JackMonitor::~JackMonitor() {

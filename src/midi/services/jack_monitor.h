@@ -1,7 +1,8 @@
 // A port-less JACK client that watches one server's life: it tells whether a server
 // runs (never starting one), notices when the server shuts down, which the MIDI ports
 // opened through RtMidi cannot report themselves, and counts the changes to the
-// server's graph of ports and connections. It sends and receives nothing.
+// server's graph of ports and connections, telling a listener of them if it has one.
+// It sends and receives nothing.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,25 @@ public:
     // within a second.
     static constexpr std::chrono::milliseconds CallBound{900};
 
+    // Told of the server's changes on libjack's notification thread, where it must
+    // return at once and call nothing that waits on the server. It may be told after
+    // the monitor has gone, while a close given up on is still under way.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // A port was registered, unregistered or renamed.
+        virtual void portsChanged() = 0;
+        // The ports of these full names were connected (true) or disconnected.
+        virtual void connectionChanged(const std::string& one, const std::string& other, bool connected) = 0;
+        // The server shut down or dropped this client.
+        virtual void serverGone() = 0;
+    };
+
     // Starts connecting to the server libjack would use (JACK_DEFAULT_SERVER or
     // "default") on a thread of its own; the result is null when no server runs.
-    static BoundedCall<std::shared_ptr<JackMonitor>> startConnect(std::string clientName);
+    // listener, when given, is told of the server's changes from the connection on.
+    static BoundedCall<std::shared_ptr<JackMonitor>> startConnect(
+        std::string clientName, std::shared_ptr<Listener> listener = nullptr);
     // Connects as startConnect does and waits for it until deadline. Null, quickly and
     // without a word on stderr, when no server runs, and at deadline when the server
     // does not answer.
@@ -87,8 +106,13 @@ public:
     bool connected(const std::string& portName, const std::string& otherPort) const;
 
     // The full names of the MIDI input ports at the server, in the server's order (the
-    // ports RtMidi's JACK output lists); empty once the server has gone.
+    // ports RtMidi's JACK output lists), without those told unregistered since this
+    // client was opened (a client that deactivates keeps them a moment longer); empty
+    // once the server has gone.
     std::vector<std::string> midiInputPorts() const;
+    // Whether the port of that full name was told unregistered and not registered again:
+    // gone, though the server's graph may hold it and its connections a while longer.
+    bool toldUnregistered(const std::string& portName) const;
 
     // These read only the memory libjack shares with the server, so none of them waits
     // on it: cycleStartFrame, connectionsOf, connected, midiInputPorts.
@@ -99,11 +123,17 @@ private:
     struct Notices {
         std::atomic<bool> gone{false};
         std::atomic<std::uint64_t> graphVersion{0};
+        std::shared_ptr<Listener> listener;  // set before the client is active
+        jack_client_t* client = nullptr;     // for the names of the ports a notice gives
+        // Ports told unregistered and not registered again since.
+        std::mutex mutex;
+        std::set<std::string> unregistered;
     };
 
     JackMonitor() = default;
     // Opens and activates the client; blocks while the server does not answer.
-    static std::shared_ptr<JackMonitor> open(const std::string& clientName);
+    static std::shared_ptr<JackMonitor> open(const std::string& clientName,
+                                             std::shared_ptr<Listener> listener);
 
     jack_client_t* client_ = nullptr;
     std::shared_ptr<Notices> notices_ = std::make_shared<Notices>();
@@ -113,6 +143,12 @@ private:
     std::uint32_t bufferSize_ = 0;
     std::uint32_t sampleRate_ = 0;
 };
+
+// The calls given up on and still blocked on the server libjack would reach now
+// (JACK_DEFAULT_SERVER, else "default"): one count per server, shared by every monitor
+// of it and every other call that waits on it, so that a server that has stalled is
+// judged so once, by all, rather than waited for again by each.
+BlockedCallCount blockedCallsOfCurrentServer();
 
 // Whether a JACK server runs and answers, without starting one and without printing;
 // at most JackMonitor::CallBound in all.

@@ -1,12 +1,16 @@
 // The MIDI output services the output port is written against: six calls with the
 // contract of the Windows multimedia MIDI output API, so the same port logic runs on
-// the real Windows services, on the Linux system services and on the test double.
-// Nothing here knows about windows, lists or message boxes.
+// the real Windows services, on the Linux system services and on the test double;
+// beside them, a notice that the devices may have changed and the MIDI input the
+// services offer. Nothing here knows about windows, lists or message boxes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "midi/services/midi_input_services.h"
 
 namespace zelbrin::midi {
 
@@ -45,6 +49,9 @@ static_assert(sizeof(MidiOutCaps) == 52, "MidiOutCaps must keep the MIDIOUTCAPSA
 // Size of the buffer that error texts are written into, terminating zero included.
 inline constexpr std::uint32_t MaxErrorText = 128;
 
+// Told that the devices getNumDevs reads may have changed since the last reading.
+using DevicesChangedCallback = std::function<void()>;
+
 class MidiServices {
 public:
     virtual ~MidiServices() = default;
@@ -71,9 +78,20 @@ public:
     // Writes a zero-terminated description of code into text, at most textSize bytes.
     virtual MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) = 0;
 
+    // From now on callback is called, on any thread and maybe several times for one
+    // change, whenever a port may have come or gone; it must return at once and must not
+    // call the services. An empty one stops the calls: once this returns, the callback
+    // it replaced is neither running nor called again. Services that cannot tell (the
+    // Windows services) never call it.
+    virtual void setDevicesChangedCallback(DevicesChangedCallback callback) { static_cast<void>(callback); }
+
+    // The MIDI input these services offer, owned by them; null when they have none (the
+    // Windows services).
+    virtual MidiInputServices* input() { return nullptr; }
+
     // Told once the program's start is over (its window on the screen): services that put
-    // off heavy work so as not to slow the start begin it now. The six calls above work
-    // whether or not this is ever called.
+    // off heavy work so as not to slow the start begin it now. The six output calls
+    // work whether or not this is ever called.
     virtual void startDeferredWork() {}
 };
 

@@ -77,6 +77,28 @@ void RecordingMidiServices::addPort(const std::string& name) {
     ports_.push_back(name);
 }
 
+void RecordingMidiServices::insertPort(std::size_t index, const std::string& name) {
+    ports_.insert(ports_.begin() + static_cast<std::ptrdiff_t>(std::min(index, ports_.size())), name);
+}
+
+void RecordingMidiServices::deliverInput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    InputEvent event;
+    const std::uint8_t kind = status & 0xF0;
+    event.size = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+    event.bytes = {status, data1, event.size == 3 ? data2 : std::uint8_t{0}};
+    inputListener_(event);
+}
+
+void RecordingMidiServices::deliverSourceGone() {
+    InputEvent event;
+    event.kind = InputEvent::Kind::SourceGone;
+    inputListener_(event);
+}
+
+void RecordingMidiServices::removePort(const std::string& name) {
+    ports_.erase(std::remove(ports_.begin(), ports_.end(), name), ports_.end());
+}
+
 void RecordingMidiServices::failCall(ServiceCall call, MidiResult code, int times,
                                      std::optional<std::uint32_t> deviceId) {
     failures_.push_back({call, code, times, deviceId});

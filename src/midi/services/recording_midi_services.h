@@ -1,7 +1,8 @@
 // Test double of the MIDI services: a configurable set of devices, every call recorded
 // with its arguments in order, and any call made to fail with any code. Handles are
 // checked like the real services check them, so a send to handle 0 or to a closed handle
-// is refused with InvalidHandle.
+// is refused with InvalidHandle. Its MIDI input is told what a test delivers, from any
+// thread, as the real input's threads tell it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "midi/services/midi_input_services.h"
 #include "midi/services/midi_services.h"
+#include "midi/services/shared_callback.h"
 
 namespace zelbrin::midi {
 
@@ -29,7 +32,7 @@ struct RecordedCall {
     std::string toString() const;
 };
 
-class RecordingMidiServices : public MidiServices {
+class RecordingMidiServices : public MidiServices, public MidiInputServices {
 public:
     // Starts with a mapper named "MIDI Mapper" and no ports.
     RecordingMidiServices();
@@ -37,6 +40,14 @@ public:
     // Devices: the mapper can be removed; ports are numbered in the order added.
     void setMapper(std::optional<std::string> name);
     void addPort(const std::string& name);
+    // A port that comes or goes while the program runs; the ports after it move up or
+    // down one number. Neither tells the program: announceDevicesChanged does.
+    void insertPort(std::size_t index, const std::string& name);
+    void removePort(const std::string& name);
+    const std::vector<std::string>& ports() const { return ports_; }
+    // Calls the devices-changed callback, as the system services do from their own
+    // threads; safe from any thread.
+    void announceDevicesChanged() { devicesChanged_(); }
     // getNumDevs reports this many ports from now on, whatever was added (for queries of
     // ports that do not exist).
     void setReportedPortCount(std::uint32_t count) { reportedPortCount_ = count; }
@@ -68,6 +79,16 @@ public:
     MidiResult close(MidiOutHandle handle) override;
     MidiResult shortMsg(MidiOutHandle handle, std::uint32_t message) override;
     MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) override;
+    void setDevicesChangedCallback(DevicesChangedCallback callback) override {
+        devicesChanged_.set(std::move(callback));
+    }
+
+    MidiInputServices* input() override { return this; }
+    void setInputListener(InputListener listener) override { inputListener_.set(std::move(listener)); }
+    // A channel message arriving at the input (two bytes for program change and channel
+    // pressure), or its source going away, told to the listener on the calling thread.
+    void deliverInput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2 = 0);
+    void deliverSourceGone();
 
 private:
     struct Failure {
@@ -89,6 +110,8 @@ private:
     std::set<MidiOutHandle> open_;
     MidiOutHandle nextHandle_ = 0x100;
     std::map<MidiResult, std::string> errorTexts_;
+    SharedCallback<> devicesChanged_;
+    SharedCallback<const InputEvent&> inputListener_;
 };
 
 // A compact printable form of a call list, for test failure output.

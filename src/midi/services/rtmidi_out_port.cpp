@@ -187,7 +187,9 @@ bool RtMidiOutPort::peerReachable() {
         seenVersion_ = version;
         seenAtFrame_ = monitor_->cycleStartFrame();
     }
-    if (!monitor_->connected(ownPort_, entry_.name)) return false;
+    // A synchronous server tells of a killed peer's ports before it drops the peer from
+    // its graph, which may take its client time-out.
+    if (monitor_->toldUnregistered(entry_.name) || !monitor_->connected(ownPort_, entry_.name)) return false;
     const std::uint32_t since = monitor_->cycleStartFrame() - seenAtFrame_;
     if (since >= 2 * monitor_->bufferSize()) settledVersion_ = version;
     return true;

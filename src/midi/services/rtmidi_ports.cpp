@@ -9,6 +9,7 @@
 
 #include "midi/services/backend_logs.h"
 #include "midi/services/jack_monitor.h"
+#include "midi/services/port_watch.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/rtmidi_client.h"
 
@@ -22,8 +23,8 @@ bool alsaSequencerAvailable() {
     return true;
 }
 
-RtMidiPorts::RtMidiPorts(std::string clientName, bool useAlsa, bool useJack)
-    : clientName_(std::move(clientName)), useAlsa_(useAlsa), useJack_(useJack) {
+RtMidiPorts::RtMidiPorts(std::string clientName, bool useAlsa, bool useJack, PortWatch* watch)
+    : clientName_(std::move(clientName)), useAlsa_(useAlsa), useJack_(useJack), watch_(watch) {
     silenceBackendLogs();
     if (useJack_) startConnecting();
 }
@@ -44,7 +45,8 @@ void RtMidiPorts::shutdown(SteadyClock::time_point deadline) {
 }
 
 void RtMidiPorts::startConnecting() {
-    connecting_ = JackMonitor::startConnect(clientName_ + " monitor");
+    connecting_ = JackMonitor::startConnect(clientName_ + " monitor",
+                                            watch_ != nullptr ? watch_->jackListener() : nullptr);
     connectingUntil_ = SteadyClock::now() + JackMonitor::CallBound;
 }
 
@@ -57,7 +59,20 @@ std::shared_ptr<JackMonitor> RtMidiPorts::liveJackMonitor(SteadyClock::time_poin
     if (!connecting_.valid()) startConnecting();
     if (!connecting_.waitUntil(std::min(deadline, connectingUntil_))) return nullptr;
     jackMonitor_ = connecting_.take().value_or(nullptr);
+    const bool found = jackMonitor_ != nullptr && !jackMonitor_->serverGone();
+    if (found) ++serversFound_;
+    if (watch_ != nullptr) {
+        if (found) {
+            watch_->jackServerFound();
+        } else {
+            watch_->lookForJackServer();
+        }
+    }
     return jackMonitor_;
+}
+
+bool RtMidiPorts::jackRunning() const {
+    return jackMonitor_ != nullptr && !jackMonitor_->serverGone();
 }
 
 MidiResult RtMidiPorts::jackServer(SteadyClock::time_point deadline, std::shared_ptr<JackMonitor>* monitor) {
@@ -67,18 +82,22 @@ MidiResult RtMidiPorts::jackServer(SteadyClock::time_point deadline, std::shared
     return result::NoError;
 }
 
-bool RtMidiPorts::isOwnPort(const std::string& name) const {
+bool isClientsPort(const std::string& clientName, const std::string& name) {
     const std::string client = name.substr(0, name.find(':'));
-    if (client == clientName_) return true;
+    if (client == clientName) return true;
     // JACK makes a taken client name unique with "-NN".
-    if (client.size() > clientName_.size() + 1 && client.compare(0, clientName_.size(), clientName_) == 0 &&
-        client[clientName_.size()] == '-') {
-        for (std::size_t i = clientName_.size() + 1; i < client.size(); ++i) {
+    if (client.size() > clientName.size() + 1 && client.compare(0, clientName.size(), clientName) == 0 &&
+        client[clientName.size()] == '-') {
+        for (std::size_t i = clientName.size() + 1; i < client.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(client[i]))) return false;
         }
         return true;
     }
     return false;
+}
+
+bool RtMidiPorts::isOwnPort(const std::string& name) const {
+    return isClientsPort(clientName_, name);
 }
 
 std::vector<PortEntry> RtMidiPorts::list() {

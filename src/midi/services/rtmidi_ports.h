@@ -7,6 +7,7 @@
 // opens and sends.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,14 +20,17 @@
 namespace zelbrin::midi {
 
 class JackMonitor;
+class PortWatch;
 
 class RtMidiPorts {
 public:
     // clientName names Zelbrin's clients at the ALSA sequencer and the JACK server;
     // ports of clients of that name are not listed. useAlsa / useJack leave a system
     // out entirely. Starts connecting to the JACK server at once, so that it runs while
-    // the program builds its window.
-    explicit RtMidiPorts(std::string clientName, bool useAlsa = true, bool useJack = true);
+    // the program builds its window. watch, when given, must outlive this: it is told
+    // of the JACK server's changes, and asked to look for a server while none answers.
+    explicit RtMidiPorts(std::string clientName, bool useAlsa = true, bool useJack = true,
+                         PortWatch* watch = nullptr);
     // Shuts down within JackMonitor::CallBound (see shutdown).
     ~RtMidiPorts();
 
@@ -40,6 +44,12 @@ public:
 
     // Whether a port of that name is there now.
     bool present(const PortEntry& entry);
+
+    // Whether the last reading found a JACK server that still runs.
+    bool jackRunning() const;
+    // How many times a reading has found a JACK server running after none did (at the
+    // start, or after the last one shut down).
+    std::uint64_t jackServersFound() const { return serversFound_; }
 
     // The running JACK server for an open that gives up at deadline: NoError and
     // *monitor set; ServerNotResponding when the server has not answered by then or
@@ -65,13 +75,19 @@ private:
     std::string clientName_;
     bool useAlsa_;
     bool useJack_;
+    PortWatch* watch_;
     std::shared_ptr<JackMonitor> jackMonitor_;
     // A connection to the JACK server under way, and how long a reading waits for it.
     BoundedCall<std::shared_ptr<JackMonitor>> connecting_;
     SteadyClock::time_point connectingUntil_;
+    std::uint64_t serversFound_ = 0;
 };
 
 // Whether the ALSA sequencer can be opened, tried without printing anything.
 bool alsaSequencerAvailable();
+
+// Whether the port of that full name belongs to a client named clientName, or named so
+// by JACK when the name was taken ("clientName-NN").
+bool isClientsPort(const std::string& clientName, const std::string& name);
 
 }  // namespace zelbrin::midi

@@ -25,7 +25,8 @@ struct SynthEngineSettings {
 };
 
 // Not thread-safe except where said: one thread sets it up and loads, then one sends,
-// while the audio driver's thread renders.
+// while the audio driver's thread renders. The audio output (openAudio,
+// leaveAudioUnclosed) may be opened again on a thread of its own while another sends.
 class SynthEngine {
 public:
     // Closes the audio output (unless it was left, see leaveAudioUnclosed), then frees

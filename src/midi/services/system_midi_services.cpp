@@ -91,12 +91,16 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
 
 SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
     : synth_(std::make_shared<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
-      ports_(options.clientName, options.useAlsa, options.useJack) {}
+      watch_(options.clientName, options.useAlsa, options.useJack),
+      ports_(options.clientName, options.useAlsa, options.useJack, &watch_),
+      input_(ports_, watch_) {}
 
 SystemMidiServices::~SystemMidiServices() {
     // One bound for all that waits on a server, so that a JACK server that does not
     // answer holds up the exit by a second at most; what does not finish goes on alone.
     const SteadyClock::time_point deadline = SteadyClock::now() + JackMonitor::CallBound;
+    watch_.setDevicesChanged(nullptr);
+    input_.shutdown(deadline);
     // Ports first: their clients may still be sending while the synthesizer winds down.
     for (auto& [handle, port] : open_) port->close(deadline);
     open_.clear();
@@ -111,6 +115,13 @@ void SystemMidiServices::readPortsOnce() {
 std::uint32_t SystemMidiServices::getNumDevs() {
     reading_ = ports_.list();
     portsRead_ = true;
+    input_.openMissing();
+    // A server found again after the first: the synthesizer's sound, if that server's
+    // predecessor took it, is reopened on it, once, off this thread.
+    if (const std::uint64_t found = ports_.jackServersFound(); found != serversFound_) {
+        if (serversFound_ != 0) synth_->reopenAudio();
+        serversFound_ = found;
+    }
     // An open port missing from the reading is told so. A JACK port has then lost its
     // peer: a send after this reading fails at once, whenever libjack's notice of it
     // reaches the port.
@@ -173,6 +184,10 @@ MidiResult SystemMidiServices::shortMsg(MidiOutHandle handle, std::uint32_t mess
     const std::optional<ShortMessageBytes> bytes = decodeShortMessage(message);
     if (!bytes) return result::InvalidParam;
     return found->second->send(*bytes);
+}
+
+void SystemMidiServices::setDevicesChangedCallback(DevicesChangedCallback callback) {
+    watch_.setDevicesChanged(std::move(callback));
 }
 
 MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::uint32_t textSize) {

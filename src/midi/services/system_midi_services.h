@@ -1,7 +1,8 @@
 // The MIDI services the app uses on Linux and other non-Windows systems: device id -1
 // (the mapper) and port 0 are the built-in General MIDI synthesizer, ports 1..N-1 the
 // writable ALSA sequencer ports and then the JACK MIDI input ports. Each open handle
-// holds its output through the DevicePort interface alone.
+// holds its output through the DevicePort interface alone. The MIDI input is an ALSA
+// and a JACK port "in" of the program's client (see RtMidiInput).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "midi/services/fluid_synth_port.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/port_entry.h"
+#include "midi/services/port_watch.h"
+#include "midi/services/rtmidi_input.h"
 #include "midi/services/rtmidi_ports.h"
 
 namespace zelbrin::midi {
@@ -42,7 +45,9 @@ public:
     ~SystemMidiServices() override;
 
     // Reads the port list afresh: 1 for the synthesizer plus the ports found. The first
-    // reading waits up to a second from the construction for the JACK server.
+    // reading waits up to a second from the construction for the JACK server. Here the
+    // MIDI input opens what it lacks, and a synthesizer whose JACK server shut down
+    // starts getting its sound back once a server runs again (see reopenAudio).
     std::uint32_t getNumDevs() override;
     // The mapper, the synthesizer and the ports of the last reading; BadDeviceId for an
     // id beyond it, InvalidParam for a null record or a record smaller than 52 bytes.
@@ -58,6 +63,11 @@ public:
     // Our own text for each code; "Unknown MIDI error code N." for others. Writes
     // nothing and returns InvalidParam for a null or empty buffer; cuts a text to fit.
     MidiResult getErrorText(MidiResult code, char* text, std::uint32_t textSize) override;
+    // Called for every port of the ALSA sequencer or the JACK server that starts, ends
+    // or is renamed, and when a JACK server starts or stops.
+    void setDevicesChangedCallback(DevicesChangedCallback callback) override;
+    // Its ports open at the first getNumDevs; the JACK one once a server runs.
+    RtMidiInput* input() override { return &input_; }
     // Starts the synthesizer's set-up if its first open put it off (see SynthOptions::loadDelay).
     void startDeferredWork() override { synth_->start(); }
 
@@ -68,9 +78,12 @@ private:
 
     // Shared by every handle of the mapper and port 0.
     std::shared_ptr<FluidSynthPort> synth_;
+    PortWatch watch_;  // before ports_, which tells it of the JACK server
     RtMidiPorts ports_;
+    RtMidiInput input_;
     std::vector<PortEntry> reading_;
     bool portsRead_ = false;
+    std::uint64_t serversFound_ = 0;  // as the last reading saw RtMidiPorts::jackServersFound
     std::map<MidiOutHandle, std::shared_ptr<DevicePort>> open_;
     MidiOutHandle nextHandle_ = 1;
 };

@@ -1,0 +1,241 @@
+// Playing what arrives at the MIDI input: which keys show pressed (and held by which
+// source), what goes on to the device, and the boxes of a device that refuses it.
+#include "piano/input_player.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "midi/services/recording_midi_services.h"
+#include "midi/services/result_codes.h"
+#include "piano/piano.h"
+#include "support/test_doubles.h"
+
+namespace zelbrin::piano {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+midi::InputEvent message(std::initializer_list<std::uint8_t> bytes) {
+    midi::InputEvent event;
+    event.size = static_cast<std::uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), event.bytes.begin());
+    return event;
+}
+
+midi::InputEvent sourceGone() {
+    midi::InputEvent event;
+    event.kind = midi::InputEvent::Kind::SourceGone;
+    return event;
+}
+
+// The keys showing pressed, by index.
+std::vector<int> shownKeys(const PressedKeys& keys) {
+    std::vector<int> shown;
+    for (KeyIndex k = 0; k < KeyCount; ++k) {
+        if (keys.shown(k)) shown.push_back(k);
+    }
+    return shown;
+}
+
+class InputPlaying : public ::testing::Test {
+protected:
+    InputPlaying() {
+        services.addPort("p");
+        port.OpenMidiOut(0);
+        services.clearCalls();
+    }
+    void play(std::initializer_list<std::uint8_t> bytes) { player.play(message(bytes)); }
+
+    midi::RecordingMidiServices services;
+    testing::RecordingPresenter presenter;
+    midi::MIDI_OUT port{services, presenter};
+    PressedKeys keys;
+    InputPlayer player{keys, port};
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::vector<int> shown;  // keys showing pressed afterwards
+};
+
+class InputKeys : public InputPlaying, public ::testing::WithParamInterface<KeyCase> {};
+
+// Faults guarded: a note of the keys not shown, one outside them shown (or shown on the
+// wrong key), a release in any of its forms missed, a key let go while another channel
+// still holds its note, and All Notes Off reaching past its channel.
+TEST_P(InputKeys, ShowWhatTheInputHolds) {
+    for (const auto& bytes : GetParam().messages) {
+        midi::InputEvent event;
+        event.size = static_cast<std::uint8_t>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), event.bytes.begin());
+        player.play(event);
+    }
+    EXPECT_EQ(shownKeys(keys), GetParam().shown);
+    for (KeyIndex k = 0; k < KeyCount; ++k) EXPECT_EQ(keys.value(k), 0) << "the piano's own value, key " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, InputKeys,
+    ::testing::Values(
+        KeyCase{"lowest_and_highest", {{0x90, 53, 1}, {0x9F, 84, 127}}, {0, 31}},
+        KeyCase{"outside_the_keys", {{0x90, 52, 100}, {0x90, 85, 100}, {0x90, 0, 1}, {0x90, 127, 1}}, {}},
+        KeyCase{"middle_c_on_any_channel", {{0x95, 60, 64}}, {7}},
+        KeyCase{"note_off", {{0x90, 60, 64}, {0x80, 60, 64}}, {}},
+        KeyCase{"note_on_velocity_zero", {{0x90, 60, 64}, {0x90, 60, 0}}, {}},
+        KeyCase{"note_off_of_another_channel", {{0x90, 60, 64}, {0x81, 60, 0}}, {7}},
+        KeyCase{"two_channels_one_lets_go", {{0x90, 60, 64}, {0x93, 60, 64}, {0x80, 60, 0}}, {7}},
+        KeyCase{
+            "two_channels_both_let_go", {{0x90, 60, 64}, {0x93, 60, 64}, {0x80, 60, 0}, {0x83, 60, 0}}, {}},
+        KeyCase{"all_notes_off", {{0x92, 60, 64}, {0x92, 62, 64}, {0x91, 64, 64}, {0xB2, 123, 0}}, {11}},
+        KeyCase{"all_sound_off", {{0x92, 60, 64}, {0x92, 84, 64}, {0xB2, 120, 0}}, {}},
+        KeyCase{"other_controllers", {{0x90, 60, 64}, {0xB0, 7, 100}, {0xB0, 121, 0}, {0xB0, 64, 127}}, {7}},
+        KeyCase{"program_and_pitch_bend", {{0x90, 60, 64}, {0xC0, 5}, {0xE0, 0, 64}, {0xD0, 90}}, {7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: a message passed on changed (channel, note, velocity, length) or not at
+// all, or passed on with the pass-through off.
+TEST_F(InputPlaying, EveryChannelMessageGoesOnAsItCameUnlessThePassThroughIsOff) {
+    play({0x93, 60, 33});
+    play({0x83, 60, 7});
+    play({0xC9, 42});
+    play({0xDE, 99});
+    play({0xE1, 0x7F, 0x40});
+    play({0xAF, 61, 12});
+    play({0xB4, 123, 0});
+    EXPECT_THAT(services.messageBytes(),
+                ElementsAre("93 3C 21 00", "83 3C 07 00", "C9 2A 00 00", "DE 63 00 00", "E1 7F 40 00",
+                            "AF 3D 0C 00", "B4 7B 00 00"));
+    services.clearCalls();
+    player.setPassThrough(false);
+    play({0x90, 60, 64});
+    EXPECT_THAT(services.messages(), IsEmpty());
+    EXPECT_EQ(shownKeys(keys), std::vector<int>{7}) << "the keys show the input either way";
+}
+
+// Faults guarded: a source that went away leaving its keys shown, or its notes sounding
+// on the device (those outside the keys too), or note-offs sent for notes it had let go.
+TEST_F(InputPlaying, ASourceThatGoesLetsGoOfItsKeysAndTurnsOffItsNotes) {
+    play({0x90, 60, 64});
+    play({0x91, 60, 64});
+    play({0x9A, 36, 100});
+    play({0x90, 62, 64});
+    play({0x90, 62, 0});
+    services.clearCalls();
+    player.play(sourceGone());
+    EXPECT_THAT(shownKeys(keys), IsEmpty());
+    EXPECT_THAT(services.messageBytes(), ElementsAre("90 3C 00 00", "91 3C 00 00", "9A 24 00 00"));
+    EXPECT_FALSE(player.holds(10, 36));
+    EXPECT_FALSE(port.isSounding(0, 60));
+
+    services.clearCalls();
+    player.setPassThrough(false);
+    play({0x90, 60, 64});
+    player.play(sourceGone());
+    EXPECT_THAT(shownKeys(keys), IsEmpty());
+    EXPECT_THAT(services.messages(), IsEmpty());
+}
+
+// Faults guarded: a key held by the mouse (or a computer key, or the demo) and the input
+// shown released when only one of them lets go; the piano's press logic taking the
+// input's hold for its own (sounding nothing, or a note-off of its own).
+TEST_F(InputPlaying, AKeyHeldByTheInputAndThePianoShowsPressedUntilBothLetGo) {
+    testing::CountingFocus focus;
+    midi::MIDI_CMD cmd(port);
+    Piano piano(keys, focus, cmd);
+    play({0x90, 53, 64});
+    piano.MouseDown(0);
+    play({0x80, 53, 0});
+    EXPECT_TRUE(keys.shown(0));
+    piano.MouseUp(0);
+    EXPECT_FALSE(keys.shown(0));
+
+    piano.KeyDown(81);  // Q: key 0
+    play({0x90, 53, 64});
+    piano.KeyUp(81);
+    EXPECT_TRUE(keys.shown(0));
+    EXPECT_TRUE(keys.holds(0, KeySource::MidiInput));
+    EXPECT_EQ(keys.value(0), 0);
+    play({0x80, 53, 0});
+    EXPECT_FALSE(keys.shown(0));
+
+    // The demo's end shows its keys released; what the input holds stays shown.
+    play({0x90, 60, 64});
+    keys.set(7, 1);
+    keys.set(8, 1);
+    for (KeyIndex k = 0; k < KeyCount; ++k) keys.set(k, 0);
+    EXPECT_EQ(shownKeys(keys), std::vector<int>{7});
+
+    // The input holding a key leaves the piano's press logic as it was: Q sounds.
+    services.clearCalls();
+    play({0x90, 53, 64});
+    piano.KeyDown(81);
+    EXPECT_THAT(services.messageBytes(), ElementsAre("90 35 40 00", "90 35 7F 00"));
+}
+
+// Fault guarded: an input streaming to no device (or a refusing one) bringing up a box
+// per message; a later refusal never shown.
+TEST_F(InputPlaying, ARefusedStreamShowsOneBoxUntilASendGoesThroughAgain) {
+    port.CloseMidiOut();
+    play({0x90, 60, 64});
+    play({0x80, 60, 0});
+    play({0x90, 62, 64});
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(shownKeys(keys), std::vector<int>{9});
+    port.OpenMidiOut(0);
+    play({0x80, 62, 0});
+    services.failCall(midi::ServiceCall::ShortMsg, midi::result::Error, 3);
+    play({0x90, 60, 64});
+    play({0x90, 61, 64});
+    EXPECT_EQ(presenter.boxes.size(), 2u) << "the first refusal after the open shows";
+    play({0x90, 62, 64});
+    play({0x90, 63, 64});
+    play({0x90, 64, 64});
+    EXPECT_EQ(presenter.boxes.size(), 2u);
+    services.failCall(midi::ServiceCall::ShortMsg, midi::result::Error, 1);
+    play({0x90, 65, 64});
+    EXPECT_EQ(presenter.boxes.size(), 3u) << "a refusal after a send went through shows again";
+}
+
+// Fault guarded: a device whose port went, told by its one box, followed by another box
+// for the first message of the input that then goes nowhere.
+TEST_F(InputPlaying, AfterTheGoneDevicesBoxTheInputShowsNoneOfItsOwn) {
+    port.CloseGoneMidiOut();
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    play({0x90, 60, 64});
+    play({0x80, 60, 0});
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_THAT(services.messages(), ::testing::SizeIs(2)) << "still tried";
+}
+
+// Faults guarded: the sources of the pressed-state model mixing up: one source's release
+// letting go of another's hold, the observer told the wrong look.
+TEST(PressedKeySources, AKeyShowsPressedWhileAnySourceHoldsIt) {
+    struct Seen : PressedKeys::Observer {
+        void keySet(KeyIndex k, bool pressed) override {
+            log.push_back(std::to_string(k) + (pressed ? "+" : "-"));
+        }
+        std::vector<std::string> log;
+    } seen;
+    PressedKeys keys(&seen);
+    keys.set(3, KeySource::MidiInput, true);
+    keys.set(3, 1);
+    keys.set(3, KeySource::MidiInput, false);
+    keys.set(3, 0);
+    keys.set(4, 0);
+    EXPECT_THAT(seen.log, ElementsAreArray({"3+", "3+", "3+", "3-", "4-"}));
+    keys.set(5, KeySource::MidiInput, true);
+    EXPECT_EQ(keys.pressedCount(), 1);
+    EXPECT_EQ(keys.value(5), 0);
+    EXPECT_TRUE(keys.holds(5, KeySource::MidiInput));
+    EXPECT_FALSE(keys.holds(5, KeySource::Piano));
+}
+
+}  // namespace
+}  // namespace zelbrin::piano

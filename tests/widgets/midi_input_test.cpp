@@ -1,0 +1,227 @@
+// The MIDI input playing the main window, on the offscreen platform with the recording
+// MIDI services: what a test delivers from a thread of its own (as the input's threads
+// do) lights the keys and passes through to the open device, on the window's thread
+// alone, in order and with nothing lost; beside the mouse and under a playing demo.
+#include <QListWidget>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "midi/services/recording_midi_services.h"
+#include "midi/services/result_codes.h"
+#include "support/headless_demo.h"
+#include "support/qt_warning_guard.h"
+#include "support/test_doubles.h"
+#include "ui/demo_menu.h"
+#include "ui/input_link.h"
+#include "ui/main_window.h"
+#include "ui/piano_key.h"
+
+using zelbrin::midi::RecordingMidiServices;
+using zelbrin::ui::MainWindow;
+using zelbrin::ui::PianoKey;
+
+namespace {
+
+// The double, also counting sends made off the thread that made it.
+class ThreadNotingServices : public RecordingMidiServices {
+public:
+    zelbrin::midi::MidiResult shortMsg(zelbrin::midi::MidiOutHandle handle, std::uint32_t message) override {
+        if (std::this_thread::get_id() != windowThread) ++sendsOffThread;
+        return RecordingMidiServices::shortMsg(handle, message);
+    }
+    std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<int> sendsOffThread{0};
+};
+
+QString bytes(std::uint32_t word) {
+    return QString::asprintf("%02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
+}
+
+}  // namespace
+
+class MidiInputTest : public QObject {
+    Q_OBJECT
+
+private:
+    void start(bool through = true) {
+        window = std::make_unique<MainWindow>(*services, presenter);
+        window->setMidiThrough(through);
+        window->startUp();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        services->clearCalls();
+    }
+    PianoKey* key(int k) { return window->findChild<PianoKey*>(QStringLiteral("key%1").arg(k)); }
+    QStringList sent() const {
+        QStringList out;
+        for (std::uint32_t word : services->messages()) out << bytes(word);
+        return out;
+    }
+    // Delivers from a thread of its own, as the input's threads do, and waits for it.
+    template <typename Deliver>
+    void fromInputThread(Deliver deliver) {
+        std::thread input(deliver);
+        input.join();
+    }
+    int keysShown() {
+        int shown = 0;
+        for (int k = 0; k < 32; ++k) shown += key(k)->isChecked() ? 1 : 0;
+        return shown;
+    }
+
+    std::unique_ptr<ThreadNotingServices> services;
+    zelbrin::testing::RecordingPresenter presenter;
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void init() {
+        services = std::make_unique<ThreadNotingServices>();
+        services->addPort("Synth");
+    }
+    void cleanup() {
+        window.reset();
+        services.reset();
+        presenter.boxes.clear();
+        presenter.onBox = nullptr;
+    }
+
+    // Faults guarded: the key and the device left untouched by the input, or touched on
+    // the input's thread (the model and the widgets belong to the window's thread).
+    void aNoteFromTheInputLightsItsKeyAndPassesThroughOnTheWindowsThread() {
+        start();
+        QThread* drawnOn = nullptr;
+        connect(
+            key(7), &PianoKey::toggled, this, [&drawnOn] { drawnOn = QThread::currentThread(); },
+            Qt::DirectConnection);
+        fromInputThread([&] { services->deliverInput(0x95, 60, 99); });
+        QTRY_VERIFY(key(7)->isChecked());
+        QCOMPARE(drawnOn, window->thread());
+        QCOMPARE(sent(), QStringList{"95 3C 63"});
+        fromInputThread([&] { services->deliverInput(0x85, 60, 0); });
+        QTRY_VERIFY(!key(7)->isChecked());
+        QCOMPARE(sent(), (QStringList{"95 3C 63", "85 3C 00"}));
+        QCOMPARE(services->sendsOffThread.load(), 0);
+        QVERIFY(presenter.boxes.empty());
+    }
+
+    // Faults guarded: a burst from the input losing, reordering or doubling messages on
+    // their way to the device, or leaving keys lit.
+    void tenThousandEventsArriveInOrderWithNothingLost() {
+        start();
+        constexpr int Count = 10000;
+        QStringList expected;
+        for (int i = 0; i < Count; ++i) {
+            const int note = 53 + (i / 2) % 32;
+            expected << QString::asprintf("%02X %02X %02X", 0x90 | ((i / 2) % 16), note,
+                                          i % 2 == 0 ? 1 + i % 127 : 0);
+        }
+        fromInputThread([&] {
+            for (int i = 0; i < Count; ++i) {
+                const auto note = static_cast<std::uint8_t>(53 + (i / 2) % 32);
+                services->deliverInput(static_cast<std::uint8_t>(0x90 | ((i / 2) % 16)), note,
+                                       static_cast<std::uint8_t>(i % 2 == 0 ? 1 + i % 127 : 0));
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(services->messages().size(), std::size_t{Count}, 20000);
+        QCOMPARE(sent(), expected);
+        QCOMPARE(window->inputLink()->dropped(), std::uint64_t{0});
+        QCOMPARE(keysShown(), 0);
+        QCOMPARE(services->sendsOffThread.load(), 0);
+    }
+
+    // Fault guarded: the pass-through that cannot be turned off, or that takes the keys
+    // along when it is.
+    void withThePassThroughOffTheKeysStillShowTheInput() {
+        start(false);
+        QVERIFY(!window->midiThrough());
+        fromInputThread([&] { services->deliverInput(0x90, 84, 64); });
+        QTRY_VERIFY(key(31)->isChecked());
+        QVERIFY(services->messages().empty());
+    }
+
+    // Faults guarded: a key held by the mouse and the input shown released when one of
+    // them lets go; the source going away leaving keys lit.
+    void aKeyHeldByTheMouseAndTheInputShowsPressedUntilBothLetGo() {
+        start();
+        fromInputThread([&] { services->deliverInput(0x90, 60, 64); });
+        QTRY_VERIFY(key(7)->isChecked());
+        QTest::mousePress(key(7), Qt::LeftButton, {}, QPoint(10, 140));
+        QTest::mouseRelease(key(7), Qt::LeftButton, {}, QPoint(10, 140));
+        QVERIFY(key(7)->isChecked());
+        QTest::mousePress(key(7), Qt::LeftButton, {}, QPoint(10, 140));
+        fromInputThread([&] { services->deliverInput(0x80, 60, 64); });
+        QTest::qWait(20);
+        QVERIFY(key(7)->isChecked());
+        QTest::mouseRelease(key(7), Qt::LeftButton, {}, QPoint(10, 140));
+        QVERIFY(!key(7)->isChecked());
+
+        fromInputThread([&] {
+            services->deliverInput(0x90, 53, 64);
+            services->deliverInput(0x9F, 84, 64);
+            services->deliverSourceGone();
+        });
+        QTRY_COMPARE(sent().mid(sent().size() - 2), (QStringList{"90 35 00", "9F 54 00"}));
+        QCOMPARE(keysShown(), 0);
+    }
+
+    // Faults guarded: the input muted or its keys left dark while a demo plays (as the
+    // piano's own keys are), or the demo's end showing the input's keys released.
+    void whileADemoPlaysTheInputPassesThroughAndLightsItsKeys() {
+        start();
+        zelbrin::testing::ScriptedSleeper sleeper;
+        window->demoMenu().useSleeper(&sleeper);
+        bool litDuringTheDemo = false;
+        sleeper.onSleep = [&](int n) {
+            if (n != 3) return;
+            fromInputThread([&] { services->deliverInput(0x92, 84, 90); });
+            QCoreApplication::processEvents();
+            litDuringTheDemo = key(31)->isChecked() && window->piano().DemoPlaying();
+        };
+        window->mnuPolka()->trigger();
+        QVERIFY(litDuringTheDemo);
+        QVERIFY(sent().contains(QStringLiteral("92 54 5A")));
+        QVERIFY(!window->piano().DemoPlaying());
+        QVERIFY(key(31)->isChecked());
+        QCOMPARE(keysShown(), 1);
+        fromInputThread([&] { services->deliverInput(0x92, 84, 0); });
+        QTRY_VERIFY(!key(31)->isChecked());
+        window->demoMenu().useSleeper(nullptr);
+    }
+
+    // Faults guarded: a refusing device showing a box per message of the input, or the
+    // messages that came while the box showed played out of order or lost.
+    void aRefusedMessagesBoxLetsTheNextOnesPlayInOrder() {
+        start();
+        services->failCall(zelbrin::midi::ServiceCall::ShortMsg, zelbrin::midi::result::Error, 1);
+        presenter.onBox = [&](std::size_t) {
+            fromInputThread([&] {
+                services->deliverInput(0x90, 62, 64);
+                services->deliverInput(0x90, 64, 64);
+            });
+            QCoreApplication::processEvents();
+        };
+        fromInputThread([&] {
+            services->deliverInput(0x90, 60, 64);
+            services->deliverInput(0x90, 61, 64);
+        });
+        QTRY_COMPARE(services->messages().size(), std::size_t{4});
+        QCOMPARE(sent(), (QStringList{"90 3C 40", "90 3D 40", "90 3E 40", "90 40 40"}));
+        QCOMPARE(presenter.boxes.size(), std::size_t{1});
+        QCOMPARE(keysShown(), 4);
+    }
+
+    // Fault guarded: input reaching a window that has gone.
+    void nothingReachesTheWindowOnceItHasGone() {
+        start();
+        window.reset();
+        services->clearCalls();
+        fromInputThread([&] { services->deliverInput(0x90, 60, 64); });
+        QCoreApplication::processEvents();
+        QVERIFY(services->messages().empty());
+    }
+};
+
+ZELBRIN_QTEST_MAIN(MidiInputTest)
+#include "midi_input_test.moc"
