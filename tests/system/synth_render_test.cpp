@@ -2,6 +2,7 @@
 // General MIDI SoundFont: pitch, note-off, instruments, banks, every channel and note,
 // and what happens to messages sent before the SoundFont is ready.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -365,13 +366,14 @@ void PrintTo(const DemandCase& c, std::ostream* os) {
     *os << "channel " << c.channel << ", bank " << c.bank << ", program " << c.program;
 }
 
-// A folder that holds only the system's SoundFont of that name; empty when it is not
-// installed.
+// A folder of this process's that holds only the system's SoundFont of that name (ctest
+// runs each case as a process of its own, side by side); empty when it is not installed.
 std::optional<std::filesystem::path> folderWithOnly(const std::string& name) {
     for (const std::filesystem::path& dir : defaultSoundFontDirs()) {
         std::error_code error;
         if (!std::filesystem::exists(dir / name, error)) continue;
-        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("only-" + name);
+        const std::filesystem::path folder =
+            std::filesystem::path(::testing::TempDir()) / ("only-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(folder, error);
         std::filesystem::remove(folder / name, error);
         std::filesystem::create_symlink(dir / name, folder / name, error);
