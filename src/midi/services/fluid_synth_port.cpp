@@ -131,8 +131,10 @@ bool FluidSynthPort::openAudio() {
             if (monitor == nullptr) continue;
         }
         if (fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) continue;
-        if (fluid_audio_driver_t* opened = new_fluid_audio_driver(settings_, synth_)) {
-            audio_.adopt(opened, std::move(monitor));
+        std::uint64_t lossesAtOpen = 0;
+        if (fluid_audio_driver_t* opened =
+                SynthAudio::openDriver(settings_, synth_, monitor != nullptr, &lossesAtOpen)) {
+            audio_.adopt(opened, std::move(monitor), lossesAtOpen);
             std::lock_guard lock(mutex_);
             driverName_ = driver;
             return true;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "midi/services/jack_client_losses.h"
 #include "midi/services/jack_monitor.h"
 
 namespace zelbrin::midi {
@@ -30,8 +31,9 @@ struct SynthAudio::Shared {
     std::mutex mutex;  // guards everything below
     fluid_audio_driver_t* driver = nullptr;
     std::shared_ptr<JackMonitor> jackMonitor;
-    bool stopping = false;   // shutdown has begun
-    bool reopenDone = true;  // no reopen under way
+    std::uint64_t lossesAtOpen = 0;  // the driver's
+    bool stopping = false;           // shutdown has begun
+    bool reopenDone = true;          // no reopen under way
     fluid_synth_t* orphanSynth = nullptr;
     fluid_settings_t* orphanSettings = nullptr;
 };
@@ -40,10 +42,21 @@ SynthAudio::SynthAudio() : shared_(std::make_shared<Shared>()) {}
 
 SynthAudio::~SynthAudio() = default;
 
-void SynthAudio::adopt(fluid_audio_driver_t* driver, std::shared_ptr<JackMonitor> jackMonitor) {
+void SynthAudio::adopt(fluid_audio_driver_t* driver, std::shared_ptr<JackMonitor> jackMonitor,
+                       std::uint64_t lossesAtOpen) {
     std::lock_guard lock(shared_->mutex);
     shared_->driver = driver;
     shared_->jackMonitor = std::move(jackMonitor);
+    shared_->lossesAtOpen = lossesAtOpen;
+}
+
+fluid_audio_driver_t* SynthAudio::openDriver(fluid_settings_t* settings, fluid_synth_t* synth, bool jack,
+                                             std::uint64_t* lossesAtOpen) {
+    if (!jack) return new_fluid_audio_driver(settings, synth);
+    const JackClientLosses::Opening opening(SteadyClock::now() + JackMonitor::CallBound);
+    fluid_audio_driver_t* driver = new_fluid_audio_driver(settings, synth);
+    *lossesAtOpen = opening.lossesAfter();
+    return driver;
 }
 
 bool SynthAudio::lost() {
@@ -86,13 +99,14 @@ void SynthAudio::keepReopening(const std::shared_ptr<Shared>& shared, const std:
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     fluid_audio_driver_t* driver = nullptr;
+    std::uint64_t lossesAtOpen = 0;
     std::shared_ptr<JackMonitor> monitor;
     const SteadyClock::time_point giveUpAt = SteadyClock::now() + ReopenPatience;
     while (lost() && !stopping() && SteadyClock::now() < giveUpAt) {
         monitor = JackMonitor::connect(clientName + " monitor", SteadyClock::now() + ReopenConnectBound);
-        // The lost driver is left as it is, as shutdown leaves it: libjack crashes on
-        // closing a client of a server that has shut down, and its thread ended with it.
-        if (monitor != nullptr) driver = new_fluid_audio_driver(settings, synth);
+        // The lost driver is left as it is, as shutdown leaves it: libjack frees its
+        // client (see JackClientLosses).
+        if (monitor != nullptr) driver = openDriver(settings, synth, true, &lossesAtOpen);
         if (driver != nullptr) break;
         monitor.reset();
         std::this_thread::sleep_for(ReopenRetryGap);
@@ -104,6 +118,7 @@ void SynthAudio::keepReopening(const std::shared_ptr<Shared>& shared, const std:
         if (driver != nullptr && !shared->stopping) {
             shared->driver = std::exchange(driver, nullptr);
             shared->jackMonitor = std::move(monitor);
+            shared->lossesAtOpen = lossesAtOpen;
         }
         shared->reopenDone = true;
         orphanSynth = std::exchange(shared->orphanSynth, nullptr);
@@ -134,22 +149,26 @@ void SynthAudio::shutdown(SteadyClock::time_point deadline, fluid_synth_t* synth
     reopening_.abandon();
     fluid_audio_driver_t* driver = nullptr;
     std::shared_ptr<JackMonitor> monitor;
+    std::uint64_t lossesAtOpen = 0;
     {
         std::lock_guard lock(shared_->mutex);
         driver = std::exchange(shared_->driver, nullptr);
         monitor = shared_->jackMonitor;
+        lossesAtOpen = shared_->lossesAtOpen;
     }
     // The driver first: its thread renders from the synth until it is gone. A JACK
-    // driver whose server has shut down is left unclosed, since libjack crashes on
-    // closing it; its thread has ended with the server.
-    if (driver != nullptr && monitor != nullptr && !monitor->serverGone()) {
+    // driver of this process's lost server is left unclosed: libjack frees its client.
+    if (driver != nullptr && monitor != nullptr && JackClientLosses::losses() == lossesAtOpen) {
         // The JACK driver's close waits on the server. Given up on, it goes on alone
         // and frees the synth and its settings once it ends.
         if (deadline > SteadyClock::now() && !monitor->answering()) deadline = SteadyClock::now();
         callBefore(
             deadline,
-            [driver, synth, settings] {
-                delete_fluid_audio_driver(driver);
+            [driver, synth, settings, lossesAtOpen] {
+                {
+                    // Lost meanwhile: left unclosed, as above, and rendering no more.
+                    if (JackClientLosses::losses() == lossesAtOpen) delete_fluid_audio_driver(driver);
+                }
                 if (synth != nullptr) delete_fluid_synth(synth);
                 if (settings != nullptr) delete_fluid_settings(settings);
                 return true;

@@ -4,6 +4,7 @@
 // nothing of SoundFonts or messages. Any thread may call it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,13 @@ public:
     SynthAudio& operator=(const SynthAudio&) = delete;
 
     // The driver opened at the set-up, with the monitor of its JACK server when it plays
-    // to one (null otherwise).
-    void adopt(fluid_audio_driver_t* driver, std::shared_ptr<JackMonitor> jackMonitor);
+    // to one (null otherwise) and the losses its open was made at (see JackClientLosses).
+    void adopt(fluid_audio_driver_t* driver, std::shared_ptr<JackMonitor> jackMonitor,
+               std::uint64_t lossesAtOpen);
+    // Opens a driver for synth with settings, held back as JackClientLosses says when
+    // jack; *lossesAtOpen tells what its open was made at.
+    static fluid_audio_driver_t* openDriver(fluid_settings_t* settings, fluid_synth_t* synth, bool jack,
+                                            std::uint64_t* lossesAtOpen);
     // True once the JACK server that takes the sound has shut down, until a reopen
     // succeeds.
     bool lost();
