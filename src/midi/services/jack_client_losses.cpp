@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace zelbrin::midi {
 
@@ -16,6 +17,12 @@ constexpr const char* FreeingMessage = "clients are still allocated";
 // The longest an open waits for the monitors of a lost server to hear of it: their
 // notices come within moments of the first.
 constexpr auto NoticeWait = std::chrono::milliseconds(500);
+// How long after the last of those notices an open still waits. libjack's freeing stops
+// the notification threads of the lost clients where they are, and one stopped while it
+// handles a notice holds a lock of libjack's for good, which hangs every later open
+// and close; RtMidi's and FluidSynth's clients tell us of no notice, but read the same
+// last notices from the server as the monitors do.
+constexpr auto SettleTime = std::chrono::milliseconds(150);
 
 struct Record {
     std::atomic<std::uint64_t> losses{0};
@@ -25,6 +32,7 @@ struct Record {
     // The losses when libjack last freed the clients: those opened before have no
     // client left to hear anything.
     std::uint64_t lossesAtFreeing = 0;
+    SteadyClock::time_point lastTold;
 };
 
 // Never destroyed: threads left blocked in libjack at exit may still use it.
@@ -58,12 +66,14 @@ void JackClientLosses::Watched::told() {
     Record& r = record();
     std::lock_guard lock(r.mutex);
     told_ = true;
+    r.lastTold = SteadyClock::now();
     r.toldChanged.notify_all();
 }
 
 JackClientLosses::Opening::Opening(SteadyClock::time_point deadline) {
     Record& r = record();
     deadline = std::min(deadline, SteadyClock::now() + NoticeWait);
+    SteadyClock::time_point settled;
     {
         std::unique_lock lock(r.mutex);
         r.toldChanged.wait_until(lock, deadline, [&r] {
@@ -75,7 +85,10 @@ JackClientLosses::Opening::Opening(SteadyClock::time_point deadline) {
             }
             return true;
         });
+        if (r.losses.load(std::memory_order_acquire) != r.lossesAtFreeing)
+            settled = std::min(deadline, r.lastTold + SettleTime);
     }
+    std::this_thread::sleep_until(settled);
     freedByThisThread = 0;
     lossesBefore_ = r.losses.load(std::memory_order_acquire);
 }

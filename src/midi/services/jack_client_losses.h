@@ -4,7 +4,8 @@
 // notices have come or not, and stops their threads where they are: a client freed so
 // must never be read, used or closed again. This record counts those losses for the
 // whole process, so that each client of ours knows whether it may still be used, and
-// holds a new open back until the monitors of a lost server have heard of it.
+// holds a new open back until the monitors of a lost server have heard of it, and a
+// moment longer.
 #pragma once
 
 #include <atomic>
