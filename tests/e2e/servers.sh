@@ -173,12 +173,31 @@ start_servers() {
     # last client leaves: the helpers' short clients (xwininfo, xdotool, import) come
     # and go, and a client connecting during a reset, the program at its start, is
     # refused ("could not connect to display"; a sixth of such connections on 2 cores).
-    exec {displayfd}<> <(:)
-    Xvfb -displayfd "$displayfd" -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    local number=""
-    read -r -t 60 number <&"$displayfd" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start within 60 s"; }
-    export DISPLAY=":$number"
+    # Two servers started at the same moment (tests of other builds beside us) may pick
+    # the same free display; the one that loses ends at once ("Server is already active
+    # for display N") and is started again.
+    local number="" attempt pid deadline
+    for attempt in 1 2 3 4 5; do
+        exec {displayfd}<> <(:)
+        Xvfb -displayfd "$displayfd" -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        pid=$!
+        deadline=$((SECONDS + 60))
+        while [ -z "$number" ] && kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+            read -r -t 1 number <&"$displayfd" || true
+        done
+        exec {displayfd}<&-
+        if [ -n "$number" ]; then
+            E2E_PIDS+=("$pid")
+            export DISPLAY=":$number"
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        grep -q "already active" "$WORK/xvfb.log" || break
+        echo "note: Xvfb's display was taken by another server at the same moment (attempt $attempt)" >&2
+    done
+    cat "$WORK/xvfb.log" >&2
+    fail "Xvfb did not start within 60 s"
 }
 
 # jack_midi_dump as the peer, its output in $WORK/dump.log. A client may be refused
