@@ -140,10 +140,8 @@ private slots:
         startServer();
         if (QTest::currentTestFailed()) return;
         services = std::make_unique<SystemMidiServices>(jackOnly());
-        start(*services);
-        chooseDevice(PeerA);
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(*services, PeerA);
+        if (QTest::currentTestFailed()) return;
 
         const std::shared_ptr<zelbrin::midi::JackMonitor> watcher =
             zelbrin::midi::JackMonitor::connect("watcher");
@@ -242,10 +240,8 @@ private slots:
             QCOMPARE(services->synth().audioDriver(), std::string("jack"));
             if (!services->synth().waitUntilReady(10s)) QSKIP("no General MIDI SoundFont installed");
         }
-        start(*services);
-        chooseDevice(PeerA);
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(*services, PeerA);
+        if (QTest::currentTestFailed()) return;
 
         QMenuBar* bar = window->menuBar();
         std::optional<Clock::time_point> clicked;
@@ -312,10 +308,8 @@ private slots:
         startServer();
         if (QTest::currentTestFailed()) return;
         services = std::make_unique<SystemMidiServices>(jackOnly());
-        start(*services);
-        chooseDevice(PeerA);
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(*services, PeerA);
+        if (QTest::currentTestFailed()) return;
         QListWidget* devices = listOf(*window, "List1");
         const int row = deviceRow(target.toStdString());
         QVERIFY(row >= 0);
