@@ -10,10 +10,10 @@ namespace zelbrin::ui {
 void MessageBoxPresenter::present(const std::string& text) {
     if (silenced_) return;
     waiting_.push_back(text);
-    // One box at a time. A box opened inside another's loop, from within the window
-    // system's delivery of an event, can leave Qt's X11 event source unread until
-    // something else wakes it: a close request sent then is never seen, and the program
-    // cannot be closed.
+    // One box at a time: a box opened inside another's loop (from the first box's taking
+    // the keyboard, say) stacks a second modal loop on the first, which has to be closed
+    // from the inside out, and a close request of the window manager's was seen to go
+    // unheard there.
     if (showing_) return;
     showing_ = true;
     while (!waiting_.empty() && !silenced_) {

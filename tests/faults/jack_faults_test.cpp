@@ -58,10 +58,8 @@ private slots:
         ChildProcess& dump = server.startClient({"jack_midi_dump"}, "dump.log");
         QVERIFY(takesConnections("midi-monitor:input"));
         zelbrin::midi::SystemMidiServices services(jackOnly());
-        start(services);
-        chooseDevice("midi-monitor:input");
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(services, "midi-monitor:input");
+        if (QTest::currentTestFailed()) return;
 
         // Stopped at the 21st sleep, during the 11th of Polka's 53 steps.
         const std::shared_ptr<zelbrin::midi::JackMonitor> watcher =

@@ -140,10 +140,8 @@ private slots:
         startServer();
         if (QTest::currentTestFailed()) return;
         services = std::make_unique<SystemMidiServices>(jackOnly());
-        start(*services);
-        chooseDevice(PeerA);
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(*services, PeerA);
+        if (QTest::currentTestFailed()) return;
 
         // The server's own list, read without activating: a monitor leaves out a port as
         // soon as it is told unregistered, which a synchronous server tells of a killed
@@ -240,10 +238,8 @@ private slots:
             QCOMPARE(services->synth().audioDriver(), std::string("jack"));
             if (!services->synth().waitUntilReady(10s)) QSKIP("no General MIDI SoundFont installed");
         }
-        start(*services);
-        chooseDevice(PeerA);
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(*services, PeerA);
+        if (QTest::currentTestFailed()) return;
 
         QMenuBar* bar = window->menuBar();
         std::optional<Clock::time_point> clicked;
@@ -310,10 +306,8 @@ private slots:
         startServer();
         if (QTest::currentTestFailed()) return;
         services = std::make_unique<SystemMidiServices>(jackOnly());
-        start(*services);
-        chooseDevice(PeerA);
-        QVERIFY(presenter.boxes.empty());
-        observed->clearCalls();
+        startPlayingOn(*services, PeerA);
+        if (QTest::currentTestFailed()) return;
         QListWidget* devices = listOf(*window, "List1");
         const int row = deviceRow(target.toStdString());
         QVERIFY(row >= 0);

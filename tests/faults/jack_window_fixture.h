@@ -247,6 +247,14 @@ protected:
         QVERIFY2(row >= 0, name.c_str());
         clickRow(listOf(*window, "List1"), row);
     }
+    // The window started on services with the port name chosen and no box; the calls
+    // recorded from here on are the test's own.
+    void startPlayingOn(midi::MidiServices& services, const std::string& name) {
+        start(services);
+        chooseDevice(name);
+        QVERIFY(presenter.boxes.empty());
+        observed->clearCalls();
+    }
     void playKeyZero() {
         window->focusFirstKey();
         QTest::keyClick(keyOf(*window, 0), Qt::Key_Q);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -184,6 +186,43 @@ TEST_F(JackPortsTest, AServerThatDiedGivesCodesAndTheProcessGoesOn) {
     EXPECT_EQ(services.shortMsg(handle, 0x007F3590), result::InvalidHandle);
     EXPECT_EQ(services.getNumDevs(), 1u) << "only the synthesizer is left";
     EXPECT_LT(std::chrono::steady_clock::now() - closing, 3s);
+}
+
+// Fault guarded: monitors of a server that died left unaware of it, and then closed by
+// us after libjack freed them (a crash), because the process opened a client the moment
+// the first monitor was told: libjack's open then frees every client of the lost server,
+// their own notices undelivered. Each is either told or judged gone, and goes quietly.
+TEST(JackServerLossTest, EveryMonitorOfADeadServerIsGoneEvenWhenAClientOpensAtTheFirstNotice) {
+    struct OpenAtOnce : JackMonitor::Listener {
+        std::thread opener;
+        std::atomic<bool> told{false};
+        void portsChanged() override {}
+        void connectionChanged(const std::string&, const std::string&, bool) override {}
+        void serverGone() override {
+            if (told.exchange(true)) return;
+            opener = std::thread([] { static_cast<void>(JackMonitor::connect("opener at the notice")); });
+        }
+    };
+    for (int round = 0; round < 5; ++round) {
+        DummyJackServer server(64, true);
+        ASSERT_TRUE(server.ready()) << server.log();
+        const auto first = std::make_shared<OpenAtOnce>();
+        BoundedCall<std::shared_ptr<JackMonitor>> connecting = JackMonitor::startConnect("first", first);
+        ASSERT_TRUE(connecting.waitUntil(SteadyClock::now() + 10s));
+        std::vector<std::shared_ptr<JackMonitor>> monitors{connecting.take().value_or(nullptr)};
+        for (int i = 0; i < 6; ++i)
+            monitors.push_back(JackMonitor::connect("other " + std::to_string(i), SteadyClock::now() + 10s));
+        for (const auto& monitor : monitors) ASSERT_NE(monitor, nullptr);
+
+        server.kill();
+        for (std::size_t i = 0; i < monitors.size(); ++i) {
+            EXPECT_TRUE(waitFor([&] { return monitors[i]->serverGone(); }, 5s))
+                << "round " << round << ", monitor " << i;
+        }
+        ASSERT_TRUE(waitFor([&] { return first->told.load(); }, 5s));
+        first->opener.join();
+        monitors.clear();  // a crash here: a freed client closed
+    }
 }
 
 }  // namespace

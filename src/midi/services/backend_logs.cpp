@@ -5,12 +5,17 @@
 
 #include <mutex>
 
+#include "midi/services/jack_client_losses.h"
+
 namespace zelbrin::midi {
 
 namespace {
 
 void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void dropJackMessage(const char*) {}
+void dropJackError(const char* message) {
+    JackClientLosses::libjackSaid(message);
+}
 
 }  // namespace
 
@@ -18,7 +23,7 @@ void silenceBackendLogs() {
     static std::once_flag once;
     std::call_once(once, [] {
         snd_lib_error_set_handler(&dropAlsaMessage);
-        jack_set_error_function(&dropJackMessage);
+        jack_set_error_function(&dropJackError);
         jack_set_info_function(&dropJackMessage);
     });
 }

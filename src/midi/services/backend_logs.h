@@ -6,7 +6,8 @@
 namespace zelbrin::midi {
 
 // Installs silent error and info handlers in alsa-lib and libjack for the whole
-// process. Safe to call any number of times from any thread; only the first call acts.
+// process; libjack's errors still reach JackClientLosses, which one of them concerns.
+// Safe to call any number of times from any thread; only the first call acts.
 void silenceBackendLogs();
 
 }  // namespace zelbrin::midi

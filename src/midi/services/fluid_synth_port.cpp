@@ -108,7 +108,7 @@ void FluidSynthPort::load() {
     }
     if (audio == AudioStart::Opening) {
         if (jackOpening_.get()) {
-            audio_.adopt(jackAudioMonitor_ != nullptr ? jackAudioMonitor_ : jackServer());
+            audio_.adopt(jackAudioMonitor_ != nullptr ? jackAudioMonitor_ : jackServer(), jackLossesAtOpen_);
             std::lock_guard lock(mutex_);
             driverName_ = "jack";
         } else if (openAudio(next) != AudioStart::Open) {  // the drivers after JACK, in turn
@@ -157,7 +157,7 @@ FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
             // opened at the construction was seen to miss the server's shutdown notice
             // now and then, and libjack crashes on closing a client of a dead server.
             jackOpening_ = std::async(std::launch::async, [this, engine = engine_.get()] {
-                if (!engine->openAudio("jack")) return false;
+                if (!SynthAudio::openJack(*engine, &jackLossesAtOpen_)) return false;
                 jackAudioMonitor_ = JackMonitor::connect(options_.clientName + " monitor");
                 return true;
             });

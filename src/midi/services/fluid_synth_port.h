@@ -187,6 +187,7 @@ private:
     // The monitor of the server the JACK driver opened on, connected by jackOpening_
     // once the driver has opened; the loader's after that.
     std::shared_ptr<JackMonitor> jackAudioMonitor_;
+    std::uint64_t jackLossesAtOpen_ = 0;  // the JACK driver's, set with jackAudioMonitor_
     // The JACK server looked for from the construction on.
     std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;

@@ -55,9 +55,15 @@ BlockedCallCount blockedCallsOfCurrentServer() {
 std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
                                                std::shared_ptr<Listener> listener) {
     silenceBackendLogs();
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
-    if (client == nullptr) return nullptr;
+    jack_client_t* client = nullptr;
+    std::unique_ptr<JackClientLosses::Watched> watched;
+    {
+        const JackClientLosses::Opening opening(SteadyClock::now() + CallBound);
+        jack_status_t status{};
+        client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+        if (client == nullptr) return nullptr;
+        watched = opening.watch();
+    }
 
     std::shared_ptr<JackMonitor> monitor(new JackMonitor);
     monitor->client_ = client;
@@ -68,12 +74,15 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
     Notices* notices = monitor->notices_.get();
     notices->listener = std::move(listener);
     notices->client = client;
+    notices->watched = std::move(watched);
     jack_on_info_shutdown(
         client,
         [](jack_status_t, const char*, void* arg) {
             auto* notices = static_cast<Notices*>(arg);
             notices->gone.store(true, std::memory_order_release);
+            notices->watched->noticed();
             if (notices->listener != nullptr) notices->listener->serverGone();
+            notices->watched->told();
         },
         notices);
     jack_set_port_registration_callback(
@@ -139,6 +148,11 @@ void JackMonitor::closeBy(SteadyClock::time_point deadline) {
     }
 }
 
+bool JackMonitor::serverGone() const {
+    if (notices_->gone.load(std::memory_order_acquire)) return true;
+    return notices_->watched != nullptr && !notices_->watched->usable();
+}
+
 bool JackMonitor::answering() const {
     if (blocked_->load(std::memory_order_acquire) == 0) return true;
     const auto period =
@@ -158,12 +172,15 @@ bool JackMonitor::waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
 
 bool JackMonitor::waitForFrames(std::uint32_t startFrame, std::uint32_t frames,
                                 SteadyClock::time_point deadline) const {
-    // Unsigned difference: the frame time wraps around.
-    while (static_cast<std::uint32_t>(cycleStartFrame() - startFrame) < frames) {
-        if (serverGone() || SteadyClock::now() > deadline) return false;
+    for (;;) {
+        // Unsigned difference: the frame time wraps around. A reading of a gone server
+        // (0) counts for nothing.
+        const std::uint32_t now = cycleStartFrame();
+        if (serverGone()) return false;
+        if (static_cast<std::uint32_t>(now - startFrame) >= frames) return true;
+        if (SteadyClock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
-    return true;
 }
 
 std::vector<std::string> JackMonitor::connectionsOf(const std::string& portName) const {
@@ -206,9 +223,8 @@ bool JackMonitor::toldUnregistered(const std::string& portName) const {
 
 JackMonitor::~JackMonitor() {
     if (client_ == nullptr) return;
-    // libjack crashes when a client of a server that has shut down is closed, so such a
-    // client is left as it is: a few kilobytes, once per server that went away. Its
-    // callbacks ended with the shutdown notice.
+    // A client of a server that has shut down is left as it is: libjack frees it at the
+    // process's next open (see JackClientLosses), and one freed there must not be closed.
     if (serverGone()) return;
     // The close waits on the server. One that does not answer is not waited for again:
     // the close goes on alone, holding what the client's callbacks write until it ends.
@@ -219,7 +235,8 @@ JackMonitor::~JackMonitor() {
     callBefore(
         deadline,
         [client = client_, notices = notices_] {
-            jack_client_close(client);
+            if (!notices->gone.load(std::memory_order_acquire) && notices->watched->usable())
+                jack_client_close(client);
             return true;
         },
         blocked_);

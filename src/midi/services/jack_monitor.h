@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "midi/services/bounded_call.h"
+#include "midi/services/jack_client_losses.h"
 
 typedef struct _jack_client jack_client_t;
 
@@ -63,8 +64,10 @@ public:
     // The latest the destructor waits for the client's close, wherever it runs.
     void closeBy(SteadyClock::time_point deadline);
 
-    // True once the server has shut down or dropped this client; never false again.
-    bool serverGone() const { return notices_->gone.load(std::memory_order_acquire); }
+    // True once the server has shut down or dropped this client, or once any JACK client
+    // of this process was told so since this one was opened (libjack then frees this
+    // one at the process's next open); never false again.
+    bool serverGone() const;
 
     // Grows with every port registered, unregistered or renamed and every connection
     // made or broken at the server: what was read of the graph is read again only when
@@ -123,8 +126,9 @@ private:
     struct Notices {
         std::atomic<bool> gone{false};
         std::atomic<std::uint64_t> graphVersion{0};
-        std::shared_ptr<Listener> listener;  // set before the client is active
-        jack_client_t* client = nullptr;     // for the names of the ports a notice gives
+        std::shared_ptr<Listener> listener;                  // set before the client is active
+        jack_client_t* client = nullptr;                     // for the names of the ports a notice gives
+        std::unique_ptr<JackClientLosses::Watched> watched;  // set before the callbacks
         // Ports told unregistered and not registered again since.
         std::mutex mutex;
         std::set<std::string> unregistered;

@@ -8,6 +8,7 @@
 
 #include "midi/services/alsa_announce_watch.h"
 #include "midi/services/backend_logs.h"
+#include "midi/services/jack_client_losses.h"
 #include "midi/services/shared_callback.h"
 
 namespace zelbrin::midi {
@@ -27,9 +28,11 @@ bool jackServerAnswers(const std::string& name, const BlockedCallCount& blocked)
     const std::optional<bool> answered = callBefore(
         SteadyClock::now() + JackMonitor::CallBound,
         [name] {
+            const JackClientLosses::Opening opening(SteadyClock::now() + JackMonitor::CallBound);
             jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
             if (client == nullptr) return false;
-            jack_client_close(client);
+            // One whose server went meanwhile is left to libjack, which frees it.
+            if (JackClientLosses::losses() == opening.lossesAfter()) jack_client_close(client);
             return true;
         },
         blocked);

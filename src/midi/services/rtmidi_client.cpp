@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "midi/services/jack_client_losses.h"
 #include "midi/services/jack_monitor.h"
 
 namespace zelbrin::midi {
@@ -41,13 +42,15 @@ RtMidiClient::RtMidiClient(std::shared_ptr<JackMonitor> server) : monitor(std::m
 
 RtMidiClient::~RtMidiClient() {
     if (out == nullptr || monitor == nullptr) return;  // ALSA: out's destructor closes it at once
-    // RtMidi's JACK client cannot be closed once its server has shut down (libjack
-    // crashes), so it is dropped unclosed, with the error record its callback may use.
+    // RtMidi's JACK client must not be closed once a client of this process lost its
+    // server: libjack frees them all at the next open (see JackClientLosses). It is
+    // dropped unclosed, with the error record its callback may use.
     auto leaveUnclosed = [this] {
         static_cast<void>(out.release());
         static_cast<void>(errors.release());
     };
-    if (monitor->serverGone()) {
+    const auto lost = [this] { return JackClientLosses::losses() != lossesAtOpen; };
+    if (lost()) {
         leaveUnclosed();
         return;
     }
@@ -57,7 +60,7 @@ RtMidiClient::~RtMidiClient() {
     // that stalls runs no callback, and one under way then has long ended at the bound.
     out->closePort();
     monitor->waitForFrames(monitor->cycleStartFrame(), 2 * monitor->bufferSize(), 500ms);
-    if (monitor->serverGone()) {
+    if (lost()) {
         leaveUnclosed();
         return;
     }

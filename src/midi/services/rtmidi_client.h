@@ -2,6 +2,7 @@
 // and the open ports use it. RtMidi itself is known only to the .cpp files.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,7 @@ struct RtMidiClient {
     RtMidiClient& operator=(const RtMidiClient&) = delete;
 
     std::shared_ptr<JackMonitor> monitor;  // JACK clients: their server
+    std::uint64_t lossesAtOpen = 0;        // JACK clients: see JackClientLosses
     std::unique_ptr<RtMidiErrorRecord> errors = std::make_unique<RtMidiErrorRecord>();  // outlives out
     std::unique_ptr<RtMidiOut> out;
 };

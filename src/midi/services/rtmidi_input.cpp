@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "midi/services/jack_client_losses.h"
 #include "midi/services/jack_monitor.h"
 #include "midi/services/port_watch.h"
 #include "midi/services/result_codes.h"
@@ -47,6 +49,7 @@ struct RtMidiInput::Port {
     std::unique_ptr<RtMidiErrorRecord> errors = std::make_unique<RtMidiErrorRecord>();
     std::unique_ptr<RtMidiIn> in;
     std::shared_ptr<JackMonitor> monitor;  // JACK: its server
+    std::uint64_t lossesAtOpen = 0;        // JACK: see JackClientLosses
     std::string name;
 
     Port() = default;
@@ -56,19 +59,20 @@ struct RtMidiInput::Port {
     // a bounded call.
     ~Port() {
         if (in == nullptr || monitor == nullptr) return;  // ALSA closes at once
-        // As for the outputs (see RtMidiClient): a client whose server has shut down
-        // cannot be closed, and one whose process cycle may still run is closed only
+        // As for the outputs (see RtMidiClient): a client of this process's lost server
+        // must not be closed, and one whose process cycle may still run is closed only
         // once its port is and two cycles have begun since.
         auto leaveUnclosed = [this] {
             static_cast<void>(in.release());
             static_cast<void>(errors.release());
             static_cast<void>(new std::shared_ptr<Sink>(std::move(sink)));
         };
-        if (!monitor->serverGone()) {
+        const auto lost = [this] { return JackClientLosses::losses() != lossesAtOpen; };
+        if (!lost()) {
             in->closePort();
             monitor->waitForFrames(monitor->cycleStartFrame(), 2 * monitor->bufferSize(), 500ms);
         }
-        if (monitor->serverGone()) {
+        if (lost()) {
             leaveUnclosed();
             return;
         }
@@ -104,6 +108,9 @@ std::unique_ptr<RtMidiInput::Port> openPort(PortSystem system, const std::string
                                             const std::shared_ptr<RtMidiInput::Sink>& sink) {
     auto port = std::make_unique<RtMidiInput::Port>();
     port->sink = sink;
+    // RtMidi opens its JACK client in one of these; see JackClientLosses.
+    std::optional<JackClientLosses::Opening> opening;
+    if (system == PortSystem::Jack) opening.emplace(SteadyClock::now() + JackMonitor::CallBound);
     try {
         port->in = std::make_unique<RtMidiIn>(
             system == PortSystem::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, clientName);
@@ -114,6 +121,7 @@ std::unique_ptr<RtMidiInput::Port> openPort(PortSystem system, const std::string
     port->in->setCallback(&onRtMidiMessage, sink.get());
     port->in->ignoreTypes(true, true, true);
     port->in->openVirtualPort(PortName);
+    if (opening) port->lossesAtOpen = opening->lossesAfter();
     if (port->errors->failed) return nullptr;
     return port;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "midi/services/jack_client_losses.h"
 #include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/rtmidi_client.h"
@@ -36,9 +37,16 @@ struct OpenAttempt {
 OpenAttempt openClient(const PortEntry& entry, const std::string& clientName,
                        std::shared_ptr<JackMonitor> monitor) {
     OpenAttempt attempt;
+    const bool jack = monitor != nullptr;
     attempt.client = std::make_unique<RtMidiClient>(std::move(monitor));
     RtMidiClient& client = *attempt.client;
-    client.out = makeRtMidiOut(entry.system, clientName, client.errors.get());
+    if (jack) {
+        const JackClientLosses::Opening opening(SteadyClock::now() + JackMonitor::CallBound);
+        client.out = makeRtMidiOut(entry.system, clientName, client.errors.get());
+        client.lossesAtOpen = opening.lossesAfter();
+    } else {
+        client.out = makeRtMidiOut(entry.system, clientName, client.errors.get());
+    }
     if (client.out == nullptr) return attempt;
     const unsigned int count = client.out->getPortCount();
     for (unsigned int i = 0; i < count; ++i) {

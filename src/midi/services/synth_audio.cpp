@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "midi/services/jack_client_losses.h"
 #include "midi/services/jack_monitor.h"
 #include "midi/services/synth_engine.h"
 
@@ -28,8 +29,9 @@ constexpr auto LossNoticeWait = std::chrono::seconds(2);
 struct SynthAudio::Shared {
     std::mutex mutex;  // guards everything below
     std::shared_ptr<JackMonitor> jackMonitor;
-    bool stopping = false;   // shutdown has begun
-    bool reopenDone = true;  // no reopen under way: only then does shutdown touch the engine
+    std::uint64_t lossesAtOpen = 0;  // the JACK driver's
+    bool stopping = false;           // shutdown has begun
+    bool reopenDone = true;          // no reopen under way: only then does shutdown touch the engine
     std::unique_ptr<SynthEngine> orphan;
 };
 
@@ -37,9 +39,17 @@ SynthAudio::SynthAudio() : shared_(std::make_shared<Shared>()) {}
 
 SynthAudio::~SynthAudio() = default;
 
-void SynthAudio::adopt(std::shared_ptr<JackMonitor> jackMonitor) {
+void SynthAudio::adopt(std::shared_ptr<JackMonitor> jackMonitor, std::uint64_t lossesAtOpen) {
     std::lock_guard lock(shared_->mutex);
     shared_->jackMonitor = std::move(jackMonitor);
+    shared_->lossesAtOpen = lossesAtOpen;
+}
+
+bool SynthAudio::openJack(SynthEngine& engine, std::uint64_t* lossesAtOpen) {
+    const JackClientLosses::Opening opening(SteadyClock::now() + JackMonitor::CallBound);
+    const bool opened = engine.openAudio("jack");
+    *lossesAtOpen = opening.lossesAfter();
+    return opened;
 }
 
 bool SynthAudio::lost() {
@@ -81,15 +91,16 @@ void SynthAudio::keepReopening(const std::shared_ptr<Shared>& shared, const std:
     while (!lost() && !stopping() && SteadyClock::now() < lossBy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // The lost driver is left as it is, as shutdown leaves it: libjack crashes on closing
-    // a client of a server that has shut down, and its thread ended with it.
+    // The lost driver is left as it is, as shutdown leaves it: libjack frees its client
+    // (see JackClientLosses), and its thread ended with it.
     if (lost()) engine->leaveAudioUnclosed();
     bool opened = false;
+    std::uint64_t lossesAtOpen = 0;
     std::shared_ptr<JackMonitor> monitor;
     const SteadyClock::time_point giveUpAt = SteadyClock::now() + ReopenPatience;
     while (lost() && !stopping() && SteadyClock::now() < giveUpAt) {
         monitor = JackMonitor::connect(clientName + " monitor", SteadyClock::now() + ReopenConnectBound);
-        if (monitor != nullptr) opened = engine->openAudio("jack");
+        if (monitor != nullptr) opened = openJack(*engine, &lossesAtOpen);
         if (opened) break;
         monitor.reset();
         std::this_thread::sleep_for(ReopenRetryGap);
@@ -99,11 +110,17 @@ void SynthAudio::keepReopening(const std::shared_ptr<Shared>& shared, const std:
         std::lock_guard lock(shared->mutex);
         orphan = std::move(shared->orphan);
         // A shutdown that has not given this reopen up closes the new driver itself.
-        if (opened && orphan == nullptr) shared->jackMonitor = std::move(monitor);
+        if (opened && orphan == nullptr) {
+            shared->jackMonitor = std::move(monitor);
+            shared->lossesAtOpen = lossesAtOpen;
+        }
         shared->reopenDone = true;
     }
     // Given up on by a shutdown: the engine goes here, with a driver opened too late,
-    // whose server answered and so lets it close; the new monitor after it.
+    // whose server answered and so lets it close unless it was lost meanwhile; the new
+    // monitor after it.
+    if (orphan != nullptr && opened && JackClientLosses::losses() != lossesAtOpen)
+        orphan->leaveAudioUnclosed();
     orphan.reset();
 }
 
@@ -116,15 +133,17 @@ void SynthAudio::shutdown(SteadyClock::time_point deadline, std::unique_ptr<Synt
     // given up on, and frees the engine itself once it returns.
     if (reopening_.valid()) reopening_.waitUntil(deadline);
     std::shared_ptr<JackMonitor> monitor;
+    std::uint64_t lossesAtOpen = 0;
     {
         std::lock_guard lock(shared_->mutex);
         if (!shared_->reopenDone) shared_->orphan = std::move(engine);
         monitor = shared_->jackMonitor;
+        lossesAtOpen = shared_->lossesAtOpen;
     }
     reopening_.abandon();
     if (engine != nullptr && monitor != nullptr) {
-        if (monitor->serverGone()) {
-            // Its thread has ended with the server.
+        if (monitor->serverGone() || JackClientLosses::losses() != lossesAtOpen) {
+            // Its thread has ended with the server, and libjack frees its client.
             engine->leaveAudioUnclosed();
         } else {
             // The JACK driver's close waits on the server. Given up on, it goes on alone
@@ -133,7 +152,9 @@ void SynthAudio::shutdown(SteadyClock::time_point deadline, std::unique_ptr<Synt
             if (deadline > SteadyClock::now() && !monitor->answering()) deadline = SteadyClock::now();
             callBefore(
                 deadline,
-                [engine = std::move(engine)]() mutable {
+                [engine = std::move(engine), lossesAtOpen]() mutable {
+                    // Lost meanwhile: left unclosed, as above.
+                    if (JackClientLosses::losses() != lossesAtOpen) engine->leaveAudioUnclosed();
                     engine.reset();
                     return true;
                 },

@@ -4,6 +4,7 @@
 // driver. It knows nothing of SoundFonts or messages. Any thread may call it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,13 @@ public:
     SynthAudio(const SynthAudio&) = delete;
     SynthAudio& operator=(const SynthAudio&) = delete;
 
-    // The engine's JACK driver opened at the set-up, with the monitor of its server. Not
-    // called for any other driver.
-    void adopt(std::shared_ptr<JackMonitor> jackMonitor);
+    // The engine's JACK driver opened at the set-up, with the monitor of its server and
+    // the losses its open was made at (see JackClientLosses). Not called for any other
+    // driver.
+    void adopt(std::shared_ptr<JackMonitor> jackMonitor, std::uint64_t lossesAtOpen);
+    // Opens the engine's JACK driver, held back as JackClientLosses says; *lossesAtOpen
+    // tells what its open was made at.
+    static bool openJack(SynthEngine& engine, std::uint64_t* lossesAtOpen);
     // True once the JACK server that takes the sound has shut down, until a reopen
     // succeeds.
     bool lost();
@@ -42,8 +47,9 @@ public:
     // Frees engine (which may be null), closing its driver first. A JACK driver whose
     // server does not answer is given up on at deadline, as is a reopen under way: what
     // was given up frees the engine once it ends, since the driver may render from it
-    // until then. One whose server has shut down is left unclosed, since libjack crashes
-    // on closing it. Later calls free what they are given and nothing else.
+    // until then. One whose server has shut down, or any client of this process lost its
+    // server since its open, is left unclosed: libjack frees its client. Later calls free what they are given
+    // and nothing else.
     void shutdown(SteadyClock::time_point deadline, std::unique_ptr<SynthEngine> engine);
 
 private:
