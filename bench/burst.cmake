@@ -1,17 +1,11 @@
 # Bursts of key presses and releases at rising rates into the real window against the
 # minimal Qt + RtMidi program of the key latency bench, both on JACK under Xvfb, with
 # loss and delay per rate. Run it with: cmake --build <build> --target bench_burst
-if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND))
-  return()
-endif()
-pkg_check_modules(ZELBRIN_BENCH_X11 IMPORTED_TARGET x11 xtst)
-if(NOT ZELBRIN_BENCH_X11_FOUND)
+if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND AND ZELBRIN_BENCH_X11_FOUND))
   return()
 endif()
 
-add_executable(burst burst/burst.cpp window_bench.cpp)
-target_link_libraries(burst PRIVATE PkgConfig::ZELBRIN_BENCH_X11 PkgConfig::JACK)
-target_include_directories(burst PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_window_bench(burst)
 
 # minimal_keys is built by key_latency.cmake.
 add_custom_target(bench_burst

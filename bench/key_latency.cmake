@@ -1,16 +1,10 @@
 # Key-to-MIDI latency of the real window against a minimal Qt + RtMidi program, both on
 # JACK under Xvfb. Run it with: cmake --build <build> --target bench_key_latency
-if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND))
-  return()
-endif()
-pkg_check_modules(ZELBRIN_BENCH_X11 IMPORTED_TARGET x11 xtst)
-if(NOT ZELBRIN_BENCH_X11_FOUND)
+if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND AND ZELBRIN_BENCH_X11_FOUND))
   return()
 endif()
 
-add_executable(key_latency key_latency/key_latency.cpp window_bench.cpp)
-target_link_libraries(key_latency PRIVATE PkgConfig::ZELBRIN_BENCH_X11 PkgConfig::JACK)
-target_include_directories(key_latency PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_window_bench(key_latency)
 
 add_executable(minimal_keys key_latency/minimal_keys.cpp)
 set_target_properties(minimal_keys PROPERTIES AUTOMOC OFF)

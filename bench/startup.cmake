@@ -2,17 +2,11 @@
 # bench: the window mapped after exec, the built-in synthesizer's first note after that,
 # the notes played once it sounds, and the memory. Run it with:
 #   cmake --build <build> --target bench_startup
-if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND))
-  return()
-endif()
-pkg_check_modules(ZELBRIN_BENCH_X11 IMPORTED_TARGET x11 xtst)
-if(NOT ZELBRIN_BENCH_X11_FOUND)
+if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND AND ZELBRIN_BENCH_X11_FOUND))
   return()
 endif()
 
-add_executable(startup startup/startup.cpp window_bench.cpp)
-target_link_libraries(startup PRIVATE PkgConfig::ZELBRIN_BENCH_X11 PkgConfig::JACK)
-target_include_directories(startup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+add_window_bench(startup)
 
 # minimal_keys is built by key_latency.cmake. The dummy driver runs without playback
 # ports, so the bench's are the ones the synthesizer's sound goes to.
