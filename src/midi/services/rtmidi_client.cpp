@@ -27,11 +27,29 @@ RtMidi::Api apiOf(PortSystem system) {
 
 }  // namespace
 
+void recordErrorsIn(RtMidi& midi, RtMidiErrorRecord* errors) {
+    midi.setErrorCallback(&recordError, errors);
+}
+
+bool readyJackClientForClose(RtMidi& midi, const JackMonitor& monitor, std::uint64_t lossesAtOpen) {
+    // RtMidi's JACK client must not be closed once a client of this process lost its
+    // server: libjack frees them all at the next open (see JackClientLosses).
+    const auto lost = [lossesAtOpen] { return JackClientLosses::losses() != lossesAtOpen; };
+    if (lost()) return false;
+    // RtMidi's JACK client frees its message buffer before it closes the client, while
+    // a process callback under way may still read it (a crash). With the port closed
+    // first, a callback returns at once; two cycles later none is under way. A server
+    // that stalls runs no callback, and one under way then has long ended at the bound.
+    midi.closePort();
+    monitor.waitForFrames(monitor.cycleStartFrame(), 2 * monitor.bufferSize(), 500ms);
+    return !lost();
+}
+
 std::unique_ptr<RtMidiOut> makeRtMidiOut(PortSystem system, const std::string& clientName,
                                          RtMidiErrorRecord* errors) {
     try {
         auto out = std::make_unique<RtMidiOut>(apiOf(system), clientName);
-        out->setErrorCallback(&recordError, errors);
+        recordErrorsIn(*out, errors);
         return out;
     } catch (const RtMidiError&) {
         return nullptr;
@@ -42,29 +60,13 @@ RtMidiClient::RtMidiClient(std::shared_ptr<JackMonitor> server) : monitor(std::m
 
 RtMidiClient::~RtMidiClient() {
     if (out == nullptr || monitor == nullptr) return;  // ALSA: out's destructor closes it at once
-    // RtMidi's JACK client must not be closed once a client of this process lost its
-    // server: libjack frees them all at the next open (see JackClientLosses). It is
-    // dropped unclosed, with the error record its callback may use.
-    auto leaveUnclosed = [this] {
-        static_cast<void>(out.release());
-        static_cast<void>(errors.release());
-    };
-    const auto lost = [this] { return JackClientLosses::losses() != lossesAtOpen; };
-    if (lost()) {
-        leaveUnclosed();
+    if (readyJackClientForClose(*out, *monitor, lossesAtOpen)) {
+        out.reset();
         return;
     }
-    // RtMidi's JACK client frees its message buffer before it closes the client, while
-    // a process callback under way may still read it (a crash). With the port closed
-    // first, a callback returns at once; two cycles later none is under way. A server
-    // that stalls runs no callback, and one under way then has long ended at the bound.
-    out->closePort();
-    monitor->waitForFrames(monitor->cycleStartFrame(), 2 * monitor->bufferSize(), 500ms);
-    if (lost()) {
-        leaveUnclosed();
-        return;
-    }
-    out.reset();
+    // Dropped unclosed, with the error record its callback may use.
+    static_cast<void>(out.release());
+    static_cast<void>(errors.release());
 }
 
 }  // namespace zelbrin::midi

@@ -59,35 +59,18 @@ struct RtMidiInput::Port {
     // a bounded call.
     ~Port() {
         if (in == nullptr || monitor == nullptr) return;  // ALSA closes at once
-        // As for the outputs (see RtMidiClient): a client of this process's lost server
-        // must not be closed, and one whose process cycle may still run is closed only
-        // once its port is and two cycles have begun since.
-        auto leaveUnclosed = [this] {
-            static_cast<void>(in.release());
-            static_cast<void>(errors.release());
-            static_cast<void>(new std::shared_ptr<Sink>(std::move(sink)));
-        };
-        const auto lost = [this] { return JackClientLosses::losses() != lossesAtOpen; };
-        if (!lost()) {
-            in->closePort();
-            monitor->waitForFrames(monitor->cycleStartFrame(), 2 * monitor->bufferSize(), 500ms);
-        }
-        if (lost()) {
-            leaveUnclosed();
+        if (readyJackClientForClose(*in, *monitor, lossesAtOpen)) {
+            in.reset();
             return;
         }
-        in.reset();
+        // Left unclosed, as the outputs are (see RtMidiClient), with what its callbacks use.
+        static_cast<void>(in.release());
+        static_cast<void>(errors.release());
+        static_cast<void>(new std::shared_ptr<Sink>(std::move(sink)));
     }
 };
 
 namespace {
-
-void recordError(RtMidiError::Type type, const std::string& text, void* data) {
-    if (type == RtMidiError::DEBUG_WARNING) return;
-    auto* record = static_cast<RtMidiErrorRecord*>(data);
-    record->failed = true;
-    record->text = text;
-}
 
 // On RtMidi's thread: the JACK process cycle, or the ALSA input thread.
 void onRtMidiMessage(double, std::vector<unsigned char>* message, void* data) {
@@ -117,7 +100,7 @@ std::unique_ptr<RtMidiInput::Port> openPort(PortSystem system, const std::string
     } catch (const RtMidiError&) {
         return nullptr;
     }
-    port->in->setErrorCallback(&recordError, port->errors.get());
+    recordErrorsIn(*port->in, port->errors.get());
     port->in->setCallback(&onRtMidiMessage, sink.get());
     port->in->ignoreTypes(true, true, true);
     port->in->openVirtualPort(PortName);
