@@ -19,6 +19,7 @@
 #include "demo/demo_seams.h"
 #include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
+#include "support/message_text.h"
 #include "support/posted_click.h"
 #include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
@@ -28,14 +29,11 @@
 
 using zelbrin::midi::RecordingMidiServices;
 using zelbrin::midi::ServiceCall;
+using zelbrin::testing::messageText;
 using zelbrin::ui::MainWindow;
 using zelbrin::ui::PianoKey;
 
 namespace {
-
-QString bytes(std::uint32_t word) {
-    return QString::asprintf("%02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
-}
 
 using zelbrin::testing::ScriptedSleeper;
 
@@ -64,7 +62,7 @@ private:
     }
     QStringList sent() const {
         QStringList out;
-        for (std::uint32_t word : services.messages()) out << bytes(word);
+        for (std::uint32_t word : services.messages()) out << messageText(word);
         return out;
     }
     int count(const QString& prefix) const {
@@ -189,7 +187,7 @@ private slots:
             } else if (call.call == ServiceCall::Close) {
                 trace << "close";
             } else if (call.call == ServiceCall::ShortMsg) {
-                trace << bytes(call.message) + " to " + deviceOf[call.handle];
+                trace << messageText(call.message) + " to " + deviceOf[call.handle];
             }
         }
         QVERIFY(!trace.isEmpty());

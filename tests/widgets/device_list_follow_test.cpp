@@ -13,6 +13,7 @@
 #include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/headless_demo.h"
+#include "support/message_text.h"
 #include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
@@ -22,6 +23,7 @@
 using zelbrin::midi::RecordedCall;
 using zelbrin::midi::RecordingMidiServices;
 using zelbrin::midi::ServiceCall;
+using zelbrin::testing::messageText;
 using zelbrin::ui::MainWindow;
 namespace result = zelbrin::midi::result;
 
@@ -39,10 +41,6 @@ public:
     std::atomic<int> reads{0};
     std::atomic<int> readsOffThread{0};
 };
-
-QString bytes(std::uint32_t word) {
-    return QString::asprintf("%02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
-}
 
 }  // namespace
 
@@ -99,7 +97,7 @@ private:
             if (call.call == ServiceCall::Open)
                 out << QStringLiteral("open %1").arg(static_cast<std::int32_t>(call.deviceId));
             if (call.call == ServiceCall::Close) out << QStringLiteral("close");
-            if (call.call == ServiceCall::ShortMsg) out << bytes(call.message);
+            if (call.call == ServiceCall::ShortMsg) out << messageText(call.message);
         }
         return out;
     }

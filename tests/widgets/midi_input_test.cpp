@@ -12,6 +12,7 @@
 #include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/headless_demo.h"
+#include "support/message_text.h"
 #include "support/qt_warning_guard.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
@@ -20,6 +21,7 @@
 #include "ui/piano_key.h"
 
 using zelbrin::midi::RecordingMidiServices;
+using zelbrin::testing::messageText;
 using zelbrin::ui::MainWindow;
 using zelbrin::ui::PianoKey;
 
@@ -35,10 +37,6 @@ public:
     std::thread::id windowThread = std::this_thread::get_id();
     std::atomic<int> sendsOffThread{0};
 };
-
-QString bytes(std::uint32_t word) {
-    return QString::asprintf("%02X %02X %02X", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
-}
 
 }  // namespace
 
@@ -56,7 +54,7 @@ private:
     PianoKey* key(int k) { return window->findChild<PianoKey*>(QStringLiteral("key%1").arg(k)); }
     QStringList sent() const {
         QStringList out;
-        for (std::uint32_t word : services->messages()) out << bytes(word);
+        for (std::uint32_t word : services->messages()) out << messageText(word);
         return out;
     }
     // Delivers from a thread of its own, as the input's threads do, and waits for it.
