@@ -90,6 +90,17 @@ private:
         services->announceDevicesChanged();
         QCoreApplication::processEvents();
     }
+    // Port C chosen, gone (its box cleared) and back, its next opens refused.
+    void bringChosenPortBackRefusing(int refusedOpens) {
+        start();
+        choose(QStringLiteral("Port C"));
+        services->removePort("Port C");
+        announce();
+        presenter.boxes.clear();
+        services->addPort("Port C");
+        services->failCall(ServiceCall::Open, result::Allocated, refusedOpens);
+        announce();
+    }
     // Opens, closes and messages since the last clearCalls: "open 2", "B0 00 00", ...
     QStringList deviceCalls() const {
         QStringList out;
@@ -233,14 +244,7 @@ private slots:
     // Fault guarded: a returning port whose open fails showing a box, or never tried
     // again, or shown chosen while nothing is open.
     void aReturningPortThatDoesNotOpenIsTriedAtTheNextChange() {
-        start();
-        choose(QStringLiteral("Port C"));
-        services->removePort("Port C");
-        announce();
-        presenter.boxes.clear();
-        services->addPort("Port C");
-        services->failCall(ServiceCall::Open, result::Allocated, 1);
-        announce();
+        bringChosenPortBackRefusing(1);
         QVERIFY(presenter.boxes.empty());
         QCOMPARE(chosen(), QString());
         QVERIFY(services->openHandles().empty());
@@ -254,14 +258,7 @@ private slots:
     // further change comes (a busy JACK server refuses the first open and then goes
     // quiet), or a port that keeps refusing tried without end.
     void aReturningPortThatDoesNotOpenIsTriedAgainWithoutAChange() {
-        start();
-        choose(QStringLiteral("Port C"));
-        services->removePort("Port C");
-        announce();
-        presenter.boxes.clear();
-        services->addPort("Port C");
-        services->failCall(ServiceCall::Open, result::Allocated, 2);
-        announce();
+        bringChosenPortBackRefusing(2);
         QCOMPARE(chosen(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("Port C"), 5000);
         QCOMPARE(services->openHandles().size(), std::size_t{1});
