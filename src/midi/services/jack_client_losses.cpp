@@ -8,6 +8,8 @@
 #include <set>
 #include <thread>
 
+#include "midi/services/jack_wakeups.h"
+
 namespace zelbrin::midi {
 
 namespace {
@@ -89,6 +91,8 @@ JackClientLosses::Opening::Opening(SteadyClock::time_point deadline) {
             settled = std::min(deadline, r.lastTold + SettleTime);
     }
     std::this_thread::sleep_until(settled);
+    // Any freeing that the clearing's own opens set off counts as done before this open.
+    clearStaleJackWakeups();
     freedByThisThread = 0;
     lossesBefore_ = r.losses.load(std::memory_order_acquire);
 }

@@ -44,7 +44,8 @@ public:
 
     // Holds a jack_client_open (or anything that opens a JACK client: RtMidi, FluidSynth)
     // back until the monitors of a lost server have heard of it, or until deadline (half a
-    // second at most).
+    // second at most), and clears what departed peers left in libjack's table of wake-ups
+    // (see jack_wakeups.h), so that the open is woken.
     class Opening {
     public:
         explicit Opening(SteadyClock::time_point deadline);

@@ -3,13 +3,13 @@
 #include <jack/jack.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "midi/services/backend_logs.h"
+#include "midi/services/jack_wakeups.h"
 
 namespace zelbrin::midi {
 
@@ -40,8 +40,7 @@ std::string portName(jack_client_t* client, jack_port_id_t id) {
 BlockedCallCount blockedCallsOfCurrentServer() {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<std::atomic<int>>> counts;
-    const char* named = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string server = named != nullptr && *named != '\0' ? named : "default";
+    const std::string server = currentJackServerName();
     std::lock_guard lock(mutex);
     std::weak_ptr<std::atomic<int>>& entry = counts[server];
     BlockedCallCount count = entry.lock();

@@ -1,0 +1,105 @@
+#include "midi/services/jack_wakeups.h"
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "midi/services/jack_client_losses.h"
+
+namespace zelbrin::midi {
+
+namespace {
+
+// Enough for the stale entries one start-up or restart leaves, and the free numbers
+// below them.
+constexpr int MaxClearingClients = 8;
+constexpr const char* ClearingClientName = "Zelbrin check";
+constexpr const char* DeletedMark = " (deleted)";
+
+// The start of the names of the current server's futex files, as libjack builds them.
+std::string futexFilePrefix() {
+    std::string prefix = "jack_sem.";
+    if (std::getenv("JACK_PROMISCUOUS_SERVER") == nullptr) prefix += std::to_string(getuid()) + "_";
+    return prefix + currentJackServerName() + "_";
+}
+
+// libjack writes the separators of a path in a client's name as '_' in its file name.
+std::string futexFileName(const std::string& prefix, const std::string& clientName) {
+    std::string name = prefix + clientName;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] == '/' || name[i] == '\\') name[i] = '_';
+    }
+    return name;
+}
+
+struct FutexMappings {
+    int removed = 0;  // files of the server's that it has unlinked
+    bool clientsOwn = false;
+};
+
+// What this process maps of the current server's futex files; clientName's own file is
+// looked for when it is given.
+FutexMappings readFutexMappings(const std::string& prefix, const std::string& clientName = {}) {
+    FutexMappings found;
+    const std::string own = clientName.empty() ? std::string() : futexFileName(prefix, clientName);
+    const std::string mark = DeletedMark;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t slash = line.rfind('/');
+        if (slash == std::string::npos || line.compare(slash + 1, prefix.size(), prefix) != 0) continue;
+        std::string name = line.substr(slash + 1);
+        const bool removed =
+            name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0;
+        if (removed) {
+            ++found.removed;
+        } else if (!own.empty() && name == own) {
+            found.clientsOwn = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string currentJackServerName() {
+    const char* named = std::getenv("JACK_DEFAULT_SERVER");
+    return named != nullptr && *named != '\0' ? named : "default";
+}
+
+int clearStaleJackWakeups() {
+    const std::string prefix = futexFilePrefix();
+    if (readFutexMappings(prefix).removed == 0) return 0;
+    // One clearing at a time: two would hand each other's numbers about.
+    static std::mutex clearing;
+    const std::lock_guard lock(clearing);
+
+    std::vector<jack_client_t*> held;  // given numbers of their own: kept, so that the next goes higher
+    std::uint64_t lossesAtOpen = 0;
+    bool lost = false;
+    int cleared = 0;
+    for (int i = 0; i < MaxClearingClients && readFutexMappings(prefix).removed > 0; ++i) {
+        jack_client_t* client = jack_client_open(ClearingClientName, JackNoStartServer, nullptr);
+        if (client == nullptr) break;
+        // The first open may have freed the clients of a lost server (see JackClientLosses).
+        if (i == 0) lossesAtOpen = JackClientLosses::losses();
+        lost = JackClientLosses::losses() != lossesAtOpen;
+        if (lost) break;  // libjack frees this one and those held at the next open
+        if (readFutexMappings(prefix, jack_get_client_name(client)).clientsOwn) {
+            held.push_back(client);
+        } else {
+            jack_client_close(client);
+            ++cleared;
+        }
+    }
+    if (lost || JackClientLosses::losses() != lossesAtOpen) return cleared;
+    for (jack_client_t* client : held) jack_client_close(client);
+    return cleared;
+}
+
+}  // namespace zelbrin::midi
