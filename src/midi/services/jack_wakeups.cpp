@@ -3,12 +3,15 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "midi/services/bounded_call.h"
 #include "midi/services/jack_client_losses.h"
 
 namespace zelbrin::midi {
@@ -20,6 +23,8 @@ namespace {
 constexpr int MaxClearingClients = 8;
 constexpr const char* ClearingClientName = "Zelbrin check";
 constexpr const char* DeletedMark = " (deleted)";
+// How long a removed peer's file may stay mapped while our open clients handle its notice.
+constexpr auto NoticeSettleTime = std::chrono::milliseconds(50);
 
 // The start of the names of the current server's futex files, as libjack builds them.
 std::string futexFilePrefix() {
@@ -74,6 +79,16 @@ std::string currentJackServerName() {
 
 int clearStaleJackWakeups() {
     const std::string prefix = futexFilePrefix();
+    // A peer's file also shows removed for the moment between the server's removal and
+    // our open clients' handling of its notice; only an entry that stays is stale. Each
+    // clearing client that comes and goes is a notice to every client of the server, and
+    // a notice that reaches a client as it closes can hang it (libjack cancels the thread
+    // that handles it, with a lock of its own held).
+    const SteadyClock::time_point settleBy = SteadyClock::now() + NoticeSettleTime;
+    while (readFutexMappings(prefix).removed > 0) {
+        if (SteadyClock::now() >= settleBy) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (readFutexMappings(prefix).removed == 0) return 0;
     // One clearing at a time: two would hand each other's numbers about.
     static std::mutex clearing;
