@@ -27,6 +27,7 @@ constexpr auto NoticeWait = std::chrono::milliseconds(500);
 constexpr auto SettleTime = std::chrono::milliseconds(150);
 
 struct Record {
+    std::timed_mutex turns;  // the opens', one at a time
     std::atomic<std::uint64_t> losses{0};
     std::mutex mutex;  // guards what follows
     std::condition_variable toldChanged;
@@ -74,6 +75,7 @@ void JackClientLosses::Watched::told() {
 
 JackClientLosses::Opening::Opening(SteadyClock::time_point deadline) {
     Record& r = record();
+    turn_ = std::unique_lock(r.turns, deadline);
     deadline = std::min(deadline, SteadyClock::now() + NoticeWait);
     SteadyClock::time_point settled;
     {

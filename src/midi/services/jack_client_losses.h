@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "midi/services/bounded_call.h"
 
@@ -45,7 +46,10 @@ public:
     // Holds a jack_client_open (or anything that opens a JACK client: RtMidi, FluidSynth)
     // back until the monitors of a lost server have heard of it, or until deadline (half a
     // second at most), and clears what departed peers left in libjack's table of wake-ups
-    // (see jack_wakeups.h), so that the open is woken.
+    // (see jack_wakeups.h), so that the open is woken. The opens of the process take
+    // turns, from the construction to the destruction: an open under way when a peer
+    // leaves would leave an entry that one beside it could be given before it is
+    // cleared. An open that waits for its turn past deadline goes ahead.
     class Opening {
     public:
         explicit Opening(SteadyClock::time_point deadline);
@@ -58,6 +62,7 @@ public:
         std::unique_ptr<Watched> watch() const;
 
     private:
+        std::unique_lock<std::timed_mutex> turn_;
         std::uint64_t lossesBefore_ = 0;
     };
 
