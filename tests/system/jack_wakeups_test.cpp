@@ -74,7 +74,8 @@ protected:
     Client openWhilePeerLeaves() {
         for (int attempt = 0; attempt < 5; ++attempt) {
             const std::string peer = "leaver" + std::to_string(attempt);
-            testing::ChildProcess& leaver = server.startClient({ZELBRIN_LEAVE_ON_ARRIVAL, peer}, peer + ".log");
+            testing::ChildProcess& leaver =
+                server.startClient({ZELBRIN_LEAVE_ON_ARRIVAL, peer}, peer + ".log");
             if (!waitFor([&] { return leaver.output().find("ready") != std::string::npos; }, 10s)) continue;
             Client first(jack_client_open("first", JackNoStartServer, nullptr));
             if (first == nullptr) continue;
