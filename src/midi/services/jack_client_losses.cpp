@@ -75,7 +75,13 @@ void JackClientLosses::Watched::told() {
 
 JackClientLosses::Opening::Opening(SteadyClock::time_point deadline) {
     Record& r = record();
-    turn_ = std::unique_lock(r.turns, deadline);
+    bool heard = false;  // a monitor of ours is open on the server, and hears peers leave
+    {
+        std::lock_guard lock(r.mutex);
+        heard = std::any_of(r.watched.begin(), r.watched.end(),
+                            [](const Watched* watched) { return watched->usable(); });
+    }
+    if (!heard) turn_ = std::unique_lock(r.turns, deadline);
     deadline = std::min(deadline, SteadyClock::now() + NoticeWait);
     SteadyClock::time_point settled;
     {

@@ -46,10 +46,11 @@ public:
     // Holds a jack_client_open (or anything that opens a JACK client: RtMidi, FluidSynth)
     // back until the monitors of a lost server have heard of it, or until deadline (half a
     // second at most), and clears what departed peers left in libjack's table of wake-ups
-    // (see jack_wakeups.h), so that the open is woken. The opens of the process take
-    // turns, from the construction to the destruction: an open under way when a peer
-    // leaves would leave an entry that one beside it could be given before it is
-    // cleared. An open that waits for its turn past deadline goes ahead.
+    // (see jack_wakeups.h), so that the open is woken. While no monitor of ours is open
+    // on the server, opens take turns, from the construction to the destruction: a peer
+    // that leaves while one is under way leaves an entry that another beside it could be
+    // given before it is cleared; an open client of ours empties the entry at once. An
+    // open that waits for its turn past deadline goes ahead.
     class Opening {
     public:
         explicit Opening(SteadyClock::time_point deadline);
