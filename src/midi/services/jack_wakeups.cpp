@@ -56,6 +56,7 @@ FutexMappings readFutexMappings(const std::string& prefix, const std::string& cl
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
+        if (line.find("/jack_sem.") == std::string::npos) continue;  // most lines, at once
         const std::size_t slash = line.rfind('/');
         if (slash == std::string::npos || line.compare(slash + 1, prefix.size(), prefix) != 0) continue;
         std::string name = line.substr(slash + 1);
@@ -84,12 +85,14 @@ int clearStaleJackWakeups() {
     // clearing client that comes and goes is a notice to every client of the server, and
     // a notice that reaches a client as it closes can hang it (libjack cancels the thread
     // that handles it, with a lock of its own held).
-    const SteadyClock::time_point settleBy = SteadyClock::now() + NoticeSettleTime;
-    while (readFutexMappings(prefix).removed > 0) {
-        if (SteadyClock::now() >= settleBy) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     if (readFutexMappings(prefix).removed == 0) return 0;
+    const SteadyClock::time_point settleBy = SteadyClock::now() + NoticeSettleTime;
+    bool stale = true;
+    while (stale && SteadyClock::now() < settleBy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stale = readFutexMappings(prefix).removed > 0;
+    }
+    if (!stale) return 0;
     // One clearing at a time: two would hand each other's numbers about.
     static std::mutex clearing;
     const std::lock_guard lock(clearing);
