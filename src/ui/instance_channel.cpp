@@ -9,19 +9,17 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #endif
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QSysInfo>
+
+#include "ui/request_socket.h"
 
 namespace zelbrin::ui {
 
@@ -38,33 +36,6 @@ constexpr int ClientTimeoutMs = 2000;
 // out its timeout, say) or when its socket file is removed or replaced, and a copy that no
 // longer listens could never be asked to close.
 constexpr int ListenCheckMs = 1000;
-
-#if defined(Q_OS_WIN)
-// Qt's local sockets are named pipes on Windows, and UserAccessOption gives the pipe an
-// access list of the user alone: the system itself turns other users away.
-bool peerIsThisUser(qintptr) {
-    return true;
-}
-#else
-// The uid of the process at the other end of a connected local socket, -1 if unknown.
-long long peerUid(qintptr fd) {
-#if defined(SO_PEERCRED)
-    struct ucred cred {};
-    socklen_t length = sizeof cred;
-    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return -1;
-    return cred.uid;
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (getpeereid(static_cast<int>(fd), &uid, &gid) != 0) return -1;
-    return uid;
-#endif
-}
-
-bool peerIsThisUser(qintptr fd) {
-    return peerUid(fd) == static_cast<long long>(geteuid());
-}
-#endif
 
 // What became of a lock that QLockFile could not take.
 enum class Leftover {
@@ -90,29 +61,6 @@ std::optional<bool> listenedByThisProcess(const QString&) {
 // file this young may be a live copy's on its way.
 constexpr time_t EmptyLockGraceSeconds = 5;
 
-// A connection to the socket at path, not waiting: its descriptor, or -1 with errno set.
-int connectTo(const QString& socketPath) {
-    const QByteArray path = QFile::encodeName(socketPath);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
 // Nobody listens at the path: no file, not a socket, or a socket no process listens on.
 bool nobodyThere(int error) {
     return error == ECONNREFUSED || error == ENOENT;
@@ -122,7 +70,7 @@ bool nobodyThere(int error) {
 // backlog or any other failure counts as someone, as the safe side; no copy can listen on
 // a path too long for an address.
 bool someoneListens(const QString& socketPath) {
-    const int fd = connectTo(socketPath);
+    const int fd = connectToLocalSocket(socketPath);
     if (fd < 0) return !nobodyThere(errno) && errno != ENAMETOOLONG;
     ::close(fd);
     return true;
@@ -151,7 +99,7 @@ long long listenerPid(int fd) {
 // listens there: the file's inode cannot tell, as a file put in its place may get the same
 // number once it is unlinked. Nothing when that cannot be told now (a full backlog).
 std::optional<bool> listenedByThisProcess(const QString& socketPath) {
-    const int fd = connectTo(socketPath);
+    const int fd = connectToLocalSocket(socketPath);
     if (fd < 0) return nobodyThere(errno) ? std::optional<bool>(false) : std::nullopt;
     const long long pid = listenerPid(fd);
     ::close(fd);
@@ -330,23 +278,19 @@ void InstanceChannel::onHandOverTick() {
 
 void InstanceChannel::sendRequest() {
     if (!requester_) {
-        requester_ = new QLocalSocket(this);
-        connect(requester_, &QLocalSocket::connected, this, [this] { requester_->write(closeRequest()); });
-        connect(requester_, &QLocalSocket::bytesWritten, this, [this] {
-            if (requester_->bytesToWrite() == 0) {
-                ticksSinceDelivery_ = 0;
-                requester_->disconnectFromServer();
-            }
-        });
+        requester_ = new RequestSender(closeRequest(), this);
+        connect(requester_, &RequestSender::delivered, this, [this] { ticksSinceDelivery_ = 0; });
     }
-    if (requester_->state() != QLocalSocket::UnconnectedState) return;
-    requester_->connectToServer(socketPath_);
+    requester_->send(socketPath_);
 }
 
 void InstanceChannel::startListening() {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
+    server_ = new RequestListener(closeRequest(), ClientTimeoutMs, this);
+    connect(server_, &RequestListener::requested, this, [this] {
+        if (accepted_) return;
+        accepted_ = true;
+        emit closeRequested();
+    });
     listenCheck_.start();
     listenUnlessListening();
 }
@@ -361,39 +305,10 @@ void InstanceChannel::listenUnlessListening() {
     // place) leaves the socket alone: it may be the socket of a copy holding the lock now.
     if (!lockIdentity_ || identityOf(lock_.fileName()) != lockIdentity_) return;
     // We hold the lock, so a file at the socket's path is a gone copy's, our own stopped
-    // one or something put there since; closing removes it, as removeServer() does.
-    server_->close();
-    QLocalServer::removeServer(socketPath_);
+    // one or something put there since; listening anew takes its place.
     if (server_->listen(socketPath_) && !announced_) {
         announced_ = true;
         emit becameRunningCopy();
-    }
-}
-
-void InstanceChannel::onNewConnection() {
-    while (QLocalSocket* client = server_->nextPendingConnection()) {
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        if (accepted_ || !peerIsThisUser(client->socketDescriptor())) {
-            client->abort();
-            continue;
-        }
-        QTimer::singleShot(ClientTimeoutMs, client, [client] { client->abort(); });
-        connect(client, &QLocalSocket::readyRead, this, [this, client] {
-            const QByteArray expected = closeRequest();
-            QByteArray received = client->property("received").toByteArray();
-            received += client->read(expected.size() - received.size());
-            client->setProperty("received", received);
-            if (!expected.startsWith(received)) {
-                client->abort();
-                return;
-            }
-            if (received.size() < expected.size()) return;
-            client->abort();
-            if (accepted_) return;
-            accepted_ = true;
-            server_->close();
-            emit closeRequested();
-        });
     }
 }
 

@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace zelbrin::ui {
+
+class RequestListener;
+class RequestSender;
 
 class InstanceChannel : public QObject {
     Q_OBJECT
@@ -64,14 +64,13 @@ private:
     LockOutcome takeLock();
     void startListening();
     void listenUnlessListening();
-    void onNewConnection();
     void onHandOverTick();
     void sendRequest();
 
     QString socketPath_;
     QLockFile lock_;
-    QLocalServer* server_ = nullptr;
-    QLocalSocket* requester_ = nullptr;
+    RequestListener* server_ = nullptr;
+    RequestSender* requester_ = nullptr;
     QTimer handOverTimer_;
     QTimer listenCheck_;
     std::optional<FileIdentity> lockIdentity_;

@@ -317,14 +317,9 @@ private:
     QFile file_;
 };
 
-// A process has no file limit on Windows: the flood is only large, and the server never
-// stops for it.
-constexpr bool FloodStopsTheServer = false;
+// A process has no file limit on Windows: the flood is only large.
 ChildSetup fewFiles() {
     return {};
-}
-bool serverStopped(const QString&) {
-    return false;
 }
 #else
 // The program's channel lives in the runtime folder.
@@ -412,16 +407,11 @@ private:
     QProcess sleeper_;
 };
 
-constexpr bool FloodStopsTheServer = true;
 ChildSetup fewFiles() {
     return [] {
         const rlimit limit{64, 64};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
     };
-}
-// Out of files, the copy's server stops and takes its socket file away.
-bool serverStopped(const QString& folder) {
-    return !isSocket(socketIn(folder));
 }
 
 // The first folder on the way to path that other users may not enter; empty if none.
@@ -805,23 +795,14 @@ private slots:
         {
             // A busy machine refuses some connections while the copy's backlog is full;
             // keep connecting until the flood is past the limit.
-            // Out of files, the copy's server stops and takes its socket file away, until
-            // it listens again; that may come while the flood is still connecting.
-            bool stopped = false;
             std::vector<std::unique_ptr<QLocalSocket>> flood;
             QDeadlineTimer floodDeadline(Timeout);
             while (flood.size() < 100 && !floodDeadline.hasExpired()) {
                 auto socket = std::make_unique<QLocalSocket>();
                 socket->connectToServer(socketIn(folder()));
                 if (socket->waitForConnected(200)) flood.push_back(std::move(socket));
-                stopped = stopped || serverStopped(folder());
             }
             QVERIFY2(flood.size() > 64, "the flood did not reach the limit");
-            if (FloodStopsTheServer) {
-                stopped = stopped || eventually([&] { return serverStopped(folder()); });
-                QVERIFY2(stopped,
-                         qPrintable("the flood never stopped the copy's server: " + first.describe()));
-            }
         }
         VERIFY_PONG(first);
         QDeadlineTimer deadline(Timeout);
