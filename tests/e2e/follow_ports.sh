@@ -21,12 +21,12 @@ start_peer() {
     jack_midi_dump "$1" >"$WORK/$1.log" 2>&1 &
     PEER_PIDS[$1]=$!
     E2E_PIDS+=($!)
-    wait_until 30 sh -c "jack_lsp | grep -qx '$1:input'" || fail "jack_midi_dump $1 has no input port"
+    wait_until 30 sh -c "$JACK_LSP | grep -qx '$1:input'" || fail "jack_midi_dump $1 has no input port"
 }
 # Stops peer $1 as a user would (jack_midi_dump closes its client on SIGINT).
 stop_peer() {
     kill -INT "${PEER_PIDS[$1]}"
-    wait_until 30 sh -c "! jack_lsp | grep -qx '$1:input'" || fail "the port of $1 did not go"
+    wait_until 30 sh -c "! $JACK_LSP | grep -qx '$1:input'" || fail "the port of $1 did not go"
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Whether a port of the program is connected to peer $1's port.
@@ -146,7 +146,7 @@ wait_for_app 30 "peer-a's row chosen again on the new server" list_row_chosen 2 
 wait_for_app 30 "the keyboard focus" main_window_has_focus || fail "the main window did not get the keyboard back"
 play_q_at peer-a 1
 wait_for_app 30 "the synthesizer's sound on the new server" synth_feeds_playback ||
-    fail "the built-in synthesizer's sound did not come back to the new server: $(jack_lsp -c | tr '\n' ' ')"
+    fail "the built-in synthesizer's sound did not come back to the new server: $($JACK_LSP -c | tr '\n' ' ')"
 
 exit_app
 check_app_log

@@ -26,10 +26,10 @@ find_client_area "$WINDOW"
 choose_dump_device
 
 program_input() {
-    jack_lsp 2>/dev/null | grep -E '^Zelbrin(-[0-9]+)?:in$' | head -1
+    $JACK_LSP 2>/dev/null | grep -E '^Zelbrin(-[0-9]+)?:in$' | head -1
 }
 wait_for_app 30 "the program's MIDI input port" program_input ||
-    fail "the program offers no JACK MIDI input: $(jack_lsp | tr '\n' ' ')"
+    fail "the program offers no JACK MIDI input: $($JACK_LSP | tr '\n' ' ')"
 INPUT=$(program_input)
 
 # The mean brightness (0 to 1) of a patch of the face of the white key whose left edge
@@ -48,7 +48,7 @@ z_released || fail "key Z does not look released before the input plays (face $(
 # C4 held for 0.75 s of every second, from the loop's start.
 jack_midiseq seq 48000 0 60 36000 >"$WORK/seq.log" 2>&1 &
 E2E_PIDS+=($!)
-wait_until 30 sh -c "jack_connect seq:out '$INPUT' 2>/dev/null" || fail "jack_midiseq could not be connected to $INPUT"
+wait_until 30 sh -c "$JACK_CONNECT seq:out '$INPUT' 2>/dev/null" || fail "jack_midiseq could not be connected to $INPUT"
 
 for round in 1 2; do
     wait_for_app 10 "key Z lit by the input (round $round)" z_pressed ||
@@ -65,7 +65,7 @@ if [ "$MODE" = no-through ]; then
         fail "Q did not reach jack_midi_dump: $(received_messages | tr '\n' '|')"
     passed=$(received_messages | grep -cE '^(90|80) 3c ' || true)
     [ "$passed" -eq 0 ] || fail "$passed of the input's messages reached the device with --no-midi-through"
-    jack_disconnect seq:out "$INPUT"
+    $JACK_DISCONNECT seq:out "$INPUT"
     wait_for_app 5 "key Z let go after the sender was disconnected" z_released ||
         fail "key Z stayed lit after its sender was disconnected"
     exit_app
@@ -80,7 +80,7 @@ notes=$(received_messages | grep -E '^(90|80) 3c ' | sort -u | tr '\n' '|')
 
 # Held, then disconnected: the source has gone, so the key goes.
 wait_for_app 10 "key Z lit once more" z_pressed || fail "key Z did not light again"
-jack_disconnect seq:out "$INPUT"
+$JACK_DISCONNECT seq:out "$INPUT"
 wait_for_app 5 "key Z let go after the sender was disconnected" z_released ||
     fail "key Z stayed lit after its sender was disconnected"
 sleep 1

@@ -32,6 +32,15 @@ run_with_own_shm() {
 
 E2E_PIDS=()
 E2E_JACKD_PID=""
+
+# The JACK tools the tests look at and wire the server with, each a short-lived client,
+# given up on after 10 s: libjack now and then hangs such a client in its own close (a
+# notice of another client coming or going reaches it just then), and one hung query
+# must not hold a test for good. A step that polls asks again.
+JACK_LSP="timeout -s KILL 10 jack_lsp"
+JACK_WAIT="timeout -s KILL 10 jack_wait"
+JACK_CONNECT="timeout -s KILL 10 jack_connect"
+JACK_DISCONNECT="timeout -s KILL 10 jack_disconnect"
 # Stops $@ with SIGTERM, waiting up to $1 tenths of a second before a SIGKILL.
 stop_pids() {
     local tenths=$1 pid
@@ -118,10 +127,10 @@ wait_until() {
 reclaim_dead_jack_slots() {
     local name pid
     for name in $(strings /dev/shm/jack-shm-registry 2>/dev/null | sed -n 's/^jack-[0-9]*:\(zelbrin-[^:]*\):$/\1/p'); do
-        [ "$(jack_wait -s "$name" -c 2>/dev/null)" = "running" ] && continue
+        [ "$($JACK_WAIT -s "$name" -c 2>/dev/null)" = "running" ] && continue
         jackd --no-realtime -n "$name" -d dummy >/dev/null 2>&1 &
         pid=$!
-        wait_for 30 sh -c "[ \"\$(jack_wait -s '$name' -c 2>/dev/null)\" = running ]" || true
+        wait_for 30 sh -c "[ \"\$($JACK_WAIT -s '$name' -c 2>/dev/null)\" = running ]" || true
         stop_pids 100 "$pid"
         wait "$pid" 2>/dev/null || true
     done
@@ -158,7 +167,7 @@ launch_jack() {
         pid=$!
         for _ in $(seq 100); do
             kill -0 "$pid" 2>/dev/null || break
-            if [ "$(jack_wait -c 2>/dev/null)" = "running" ]; then
+            if [ "$($JACK_WAIT -c 2>/dev/null)" = "running" ]; then
                 E2E_PIDS+=("$pid")
                 E2E_JACKD_PID=$pid
                 return 0
@@ -220,7 +229,7 @@ start_dump() {
         jack_midi_dump >"$WORK/dump.log" 2>&1 &
         dump_pid=$!
         E2E_PIDS+=("$dump_pid")
-        wait_until 10 sh -c 'jack_lsp | grep -q "^midi-monitor:input$"' && return 0
+        wait_until 10 sh -c "$JACK_LSP | grep -qx midi-monitor:input" && return 0
         kill "$dump_pid" 2>/dev/null || true
         sleep 0.5
     done
@@ -332,7 +341,7 @@ list_row_painted() {
 # The JACK server's MIDI input ports in the order of the server's list, which the
 # program's device list follows, one a line.
 jack_midi_inputs() {
-    jack_lsp -p -t 2>/dev/null | awk '
+    $JACK_LSP -p -t 2>/dev/null | awk '
         /^[^ \t]/ { port = $0; input = 0; next }
         /^\tproperties: / { input = ($0 ~ /[ ,]input,/); next }
         /^\t.*midi/ { if (input) print port }'
@@ -340,7 +349,7 @@ jack_midi_inputs() {
 
 # The ports connected to the port $1, one a line.
 jack_connections_of() {
-    jack_lsp -c 2>/dev/null | awk -v port="$1" '/^[^ ]/ { on = ($0 == port); next } on { sub(/^ +/, ""); print }'
+    $JACK_LSP -c 2>/dev/null | awk -v port="$1" '/^[^ ]/ { on = ($0 == port); next } on { sub(/^ +/, ""); print }'
 }
 
 # Whether a port of the program (its JACK clients are "Zelbrin", or "Zelbrin-NN" when
