@@ -106,9 +106,14 @@ void FluidSynthPort::load() {
         std::lock_guard lock(mutex_);
         if (!damagedSoundFont_) damagedSoundFont_ = font;
     }
+    // The first preset's samples are read while the JACK driver opens.
+    if (loaded) choosePresetOnFirstUse(0);
+    std::shared_ptr<JackMonitor> jackServerFound;  // while the sound goes to JACK
     if (audio == AudioStart::Opening) {
         if (jackOpening_.get()) {
-            audio_.adopt(jackAudioMonitor_ != nullptr ? jackAudioMonitor_ : jackServer(), jackLossesAtOpen_);
+            // Watched by the client that found the server until one of its own opens.
+            jackServerFound = jackServer();
+            audio_.adopt(jackServerFound, jackLossesAtOpen_);
             std::lock_guard lock(mutex_);
             driverName_ = "jack";
         } else if (openAudio(next) != AudioStart::Open) {  // the drivers after JACK, in turn
@@ -117,7 +122,6 @@ void FluidSynthPort::load() {
         finishAudioSetUp();
     }
     if (loaded) {
-        choosePresetOnFirstUse(0);
         held_.release([this](int channel, std::span<const ShortMessageBytes> messages) {
             choosePresetOnFirstUse(channel);
             for (const ShortMessageBytes& message : messages) play(message);
@@ -133,12 +137,25 @@ void FluidSynthPort::load() {
         if (loaded) ready_.store(true, std::memory_order_release);
         changed_.notify_all();
     }
+    if (jackServerFound != nullptr) watchJackAudio(jackServerFound);
+}
+
+void FluidSynthPort::watchJackAudio(const std::shared_ptr<JackMonitor>& serverFound) {
+    // The sound's loss is watched by a client opened after the driver's: the one opened
+    // at the construction was seen to miss the server's shutdown notice now and then,
+    // and libjack crashes on closing a client of a dead server. It opens once the
+    // synthesizer plays: its open at the server would hold the first note back.
+    {
+        std::lock_guard lock(mutex_);
+        if (quitting_) return;
+    }
+    std::shared_ptr<JackMonitor> monitor = JackMonitor::connect(options_.clientName + " monitor");
+    if (monitor == nullptr) return;
+    audio_.watchWith(serverFound, std::move(monitor));
     // The client looked for the server with closes while the server answers, once the
     // sound is watched by its own.
-    if (jackAudioMonitor_ != nullptr) {
-        std::lock_guard lock(jackMutex_);
-        jackFound_.reset();
-    }
+    std::lock_guard lock(jackMutex_);
+    jackFound_.reset();
 }
 
 FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
@@ -153,13 +170,8 @@ FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
             // Only while a server runs, so that none is started.
             if (jackServer() == nullptr) continue;
             ++next;
-            // The sound's loss is watched by a client opened after the driver's: the one
-            // opened at the construction was seen to miss the server's shutdown notice
-            // now and then, and libjack crashes on closing a client of a dead server.
             jackOpening_ = std::async(std::launch::async, [this, engine = engine_.get()] {
-                if (!SynthAudio::openJack(*engine, &jackLossesAtOpen_)) return false;
-                jackAudioMonitor_ = JackMonitor::connect(options_.clientName + " monitor");
-                return true;
+                return SynthAudio::openJack(*engine, &jackLossesAtOpen_);
             });
             return AudioStart::Opening;
         }
@@ -260,6 +272,12 @@ bool FluidSynthPort::waitUntilReady(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [this] { return loadDone_; });
     return ready();
+}
+
+void FluidSynthPort::waitForLoad(SteadyClock::time_point askedBy, SteadyClock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_until(lock, askedBy, [this] { return loadDone_ || started_ || answeredAt_; })) return;
+    changed_.wait_until(lock, deadline, [this] { return loadDone_; });
 }
 
 MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {

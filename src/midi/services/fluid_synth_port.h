@@ -114,6 +114,10 @@ public:
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
     // Starts the set-up, and so do the queries below that wait for it.
     bool waitUntilReady(std::chrono::milliseconds timeout);
+    // Waits, without starting the set-up, until the SoundFont is loaded or the set-up
+    // failed, or deadline; at once when nothing has asked for the set-up (an open or
+    // start()) by askedBy.
+    void waitForLoad(SteadyClock::time_point askedBy, SteadyClock::time_point deadline);
 
     // Offline ports only, once ready: renders frames of stereo sound into left and
     // right. Returns false when the port plays to an audio driver or is not ready.
@@ -146,6 +150,9 @@ private:
     void finishSetUp(MidiResult result);
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
+    // The loader's, once the synthesizer plays through JACK: the monitor of the sound's
+    // server, in place of serverFound.
+    void watchJackAudio(const std::shared_ptr<JackMonitor>& serverFound);
     void waitForSetUp();
     // Whether the engine library is there and a sound server runs that FluidSynth's
     // drivers will find (or none is needed).
@@ -184,10 +191,7 @@ private:
     std::array<bool, 16> presetChosen_{};
     // Set by the loader before setUpDone_ is set, when the sound goes to JACK.
     SynthAudio audio_;
-    // The monitor of the server the JACK driver opened on, connected by jackOpening_
-    // once the driver has opened; the loader's after that.
-    std::shared_ptr<JackMonitor> jackAudioMonitor_;
-    std::uint64_t jackLossesAtOpen_ = 0;  // the JACK driver's, set with jackAudioMonitor_
+    std::uint64_t jackLossesAtOpen_ = 0;  // the JACK driver's, set by jackOpening_
     // The JACK server looked for from the construction on.
     std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;

@@ -133,8 +133,11 @@ std::unique_ptr<RtMidiInput::Port> openJackPort(const std::string& clientName,
 
 }  // namespace
 
-RtMidiInput::RtMidiInput(RtMidiPorts& ports, PortWatch& watch)
-    : ports_(ports), watch_(watch), sink_(std::make_shared<Sink>()) {
+RtMidiInput::RtMidiInput(RtMidiPorts& ports, PortWatch& watch, std::function<void()> beforeJackOpen)
+    : ports_(ports),
+      watch_(watch),
+      beforeJackOpen_(std::move(beforeJackOpen)),
+      sink_(std::make_shared<Sink>()) {
     watch_.setConnectionChanged(
         [sink = sink_](PortSystem system, const std::string& one, const std::string& other, bool connected) {
             if (connected) return;
@@ -189,7 +192,9 @@ void RtMidiInput::openMissing() {
     std::shared_ptr<JackMonitor> monitor;
     if (ports_.jackServer(SteadyClock::now(), &monitor) != result::NoError) return;
     openingJack_ = BoundedCall<std::unique_ptr<Port>>(
-        [name = ports_.clientName(), sink = sink_, monitor, before = monitor->midiInputPorts()] {
+        [name = ports_.clientName(), sink = sink_, monitor, before = monitor->midiInputPorts(),
+         gate = beforeJackOpen_] {
+            if (gate) gate();
             return openJackPort(name, sink, monitor, before);
         },
         monitor->blockedCalls());

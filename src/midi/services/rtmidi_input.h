@@ -6,6 +6,7 @@
 // gone; its open runs on a thread of its own, so nobody waits for it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +23,10 @@ class RtMidiPorts;
 class RtMidiInput : public MidiInputServices {
 public:
     // ports and watch must outlive this; ports names the clients and finds the server.
-    RtMidiInput(RtMidiPorts& ports, PortWatch& watch);
+    // The JACK port's opening, on its own thread, first calls beforeJackOpen when given:
+    // the built-in synthesizer's set-up opens its own JACK client at start-up, and its
+    // first note should not wait behind this port's open at the server.
+    RtMidiInput(RtMidiPorts& ports, PortWatch& watch, std::function<void()> beforeJackOpen = nullptr);
     // Closes as shutdown does.
     ~RtMidiInput() override;
     RtMidiInput(const RtMidiInput&) = delete;
@@ -53,6 +57,7 @@ private:
 
     RtMidiPorts& ports_;
     PortWatch& watch_;
+    std::function<void()> beforeJackOpen_;
     std::shared_ptr<Sink> sink_;
     std::unique_ptr<Port> alsa_;
     bool alsaTried_ = false;

@@ -45,6 +45,13 @@ void SynthAudio::adopt(std::shared_ptr<JackMonitor> jackMonitor, std::uint64_t l
     shared_->lossesAtOpen = lossesAtOpen;
 }
 
+void SynthAudio::watchWith(const std::shared_ptr<JackMonitor>& adopted,
+                           std::shared_ptr<JackMonitor> monitor) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping || !shared_->reopenDone || shared_->jackMonitor != adopted) return;
+    shared_->jackMonitor = std::move(monitor);
+}
+
 bool SynthAudio::openJack(SynthEngine& engine, std::uint64_t* lossesAtOpen) {
     const JackClientLosses::Opening opening(SteadyClock::now() + JackMonitor::CallBound);
     const bool opened = engine.openAudio("jack");

@@ -27,6 +27,9 @@ public:
     // the losses its open was made at (see JackClientLosses). Not called for any other
     // driver.
     void adopt(std::shared_ptr<JackMonitor> jackMonitor, std::uint64_t lossesAtOpen);
+    // Watches the driver adopted with adopted through monitor from now on, unless a reopen
+    // has come or is under way, or shutdown has begun.
+    void watchWith(const std::shared_ptr<JackMonitor>& adopted, std::shared_ptr<JackMonitor> monitor);
     // Opens the engine's JACK driver, held back as JackClientLosses says; *lossesAtOpen
     // tells what its open was made at.
     static bool openJack(SynthEngine& engine, std::uint64_t* lossesAtOpen);

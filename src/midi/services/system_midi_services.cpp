@@ -13,6 +13,12 @@ namespace zelbrin::midi {
 
 namespace {
 
+// How long the MIDI input's JACK client waits for the synthesizer's set-up to be asked
+// for (the window opens the synthesizer just after it lists the devices), and for the
+// SoundFont's load.
+constexpr auto InputWaitForSynthAsked = std::chrono::milliseconds(500);
+constexpr auto InputWaitForSynth = std::chrono::seconds(3);
+
 SynthOptions withDefaultDirs(SynthOptions options) {
     if (options.soundFontDirs.empty()) options.soundFontDirs = defaultSoundFontDirs();
     return options;
@@ -93,7 +99,11 @@ SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
     : synth_(std::make_shared<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
       watch_(options.clientName, options.useAlsa, options.useJack),
       ports_(options.clientName, options.useAlsa, options.useJack, &watch_),
-      input_(ports_, watch_) {}
+      // The built-in synthesizer's first note comes before the MIDI input's JACK client.
+      input_(ports_, watch_, [synth = synth_] {
+          const SteadyClock::time_point now = SteadyClock::now();
+          synth->waitForLoad(now + InputWaitForSynthAsked, now + InputWaitForSynth);
+      }) {}
 
 SystemMidiServices::~SystemMidiServices() {
     // One bound for all that waits on a server, so that a JACK server that does not
