@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -76,32 +75,13 @@ bool someoneListens(const QString& socketPath) {
     return true;
 }
 
-// The pid of the process listening at the other end of a connected local socket, -1 if
-// the system does not tell.
-long long listenerPid(int fd) {
-#if defined(SO_PEERCRED)
-    struct ucred cred {};
-    socklen_t length = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return -1;
-    return cred.pid;
-#elif defined(LOCAL_PEERPID)
-    pid_t pid = 0;
-    socklen_t length = sizeof pid;
-    if (getsockopt(fd, SOL_LOCAL, LOCAL_PEERPID, &pid, &length) != 0) return -1;
-    return pid;
-#else
-    Q_UNUSED(fd);
-    return -1;
-#endif
-}
-
 // Whether the socket at path is this process's own listening one, by asking whoever
 // listens there: the file's inode cannot tell, as a file put in its place may get the same
 // number once it is unlinked. Nothing when that cannot be told now (a full backlog).
 std::optional<bool> listenedByThisProcess(const QString& socketPath) {
     const int fd = connectToLocalSocket(socketPath);
     if (fd < 0) return nobodyThere(errno) ? std::optional<bool>(false) : std::nullopt;
-    const long long pid = listenerPid(fd);
+    const long long pid = localSocketPeer(fd).pid;
     ::close(fd);
     if (pid < 0) return std::nullopt;
     return pid == static_cast<long long>(::getpid());

@@ -61,6 +61,14 @@ private:
 // A connection to the Unix domain socket at path, not waiting: its descriptor, or -1 with
 // errno set (ENAMETOOLONG for a path too long for an address).
 int connectToLocalSocket(const QString& path);
+
+// The process at the other end of a connected Unix domain socket; -1 for what the system
+// does not tell.
+struct LocalSocketPeer {
+    long long uid = -1;
+    long long pid = -1;
+};
+LocalSocketPeer localSocketPeer(int fd);
 #endif
 
 }  // namespace zelbrin::ui

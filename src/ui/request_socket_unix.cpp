@@ -37,21 +37,6 @@ bool addressOf(const QString& path, sockaddr_un* address) {
     return true;
 }
 
-// The uid of the process at the other end of a connected local socket, -1 if unknown.
-long long peerUid(int fd) {
-#if defined(SO_PEERCRED)
-    struct ucred cred {};
-    socklen_t length = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return -1;
-    return cred.uid;
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (getpeereid(fd, &uid, &gid) != 0) return -1;
-    return uid;
-#endif
-}
-
 int newSocket() {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return -1;
@@ -76,6 +61,30 @@ int connectToLocalSocket(const QString& path) {
     return fd;
 }
 
+LocalSocketPeer localSocketPeer(int fd) {
+    LocalSocketPeer peer;
+#if defined(SO_PEERCRED)
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0) {
+        peer.uid = cred.uid;
+        peer.pid = cred.pid;
+    }
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (getpeereid(fd, &uid, &gid) == 0) peer.uid = uid;
+#if defined(LOCAL_PEERPID)
+    pid_t pid = 0;
+    socklen_t length = sizeof pid;
+    if (getsockopt(fd, SOL_LOCAL, LOCAL_PEERPID, &pid, &length) == 0) peer.pid = pid;
+#endif
+#endif
+    return peer;
+}
+
+namespace {
+
 // One connected peer, with what it has sent so far. Its notifier and timer belong to the
 // listener and go with deleteLater: either may be the one whose signal drops the peer.
 struct Peer {
@@ -83,6 +92,8 @@ struct Peer {
     QSocketNotifier* readable = nullptr;
     QTimer* timeout = nullptr;
 };
+
+}  // namespace
 
 struct RequestListener::Impl {
     Impl(RequestListener* owner, QByteArray request, int clientTimeoutMs)
@@ -138,7 +149,8 @@ struct RequestListener::Impl {
             }
             ::fcntl(peerFd, F_SETFD, FD_CLOEXEC);
             ::fcntl(peerFd, F_SETFL, ::fcntl(peerFd, F_GETFL) | O_NONBLOCK);
-            if (peers.size() >= MaxPeers || peerUid(peerFd) != static_cast<long long>(::geteuid())) {
+            if (peers.size() >= MaxPeers ||
+                localSocketPeer(peerFd).uid != static_cast<long long>(::geteuid())) {
                 ::close(peerFd);
                 continue;
             }
