@@ -18,7 +18,12 @@
 #include <QFile>
 #include <QSysInfo>
 
-#include "ui/request_socket.h"
+#include "ui/request_listener.h"
+#include "ui/request_sender.h"
+
+#if !defined(Q_OS_WIN)
+#include "ui/local_socket.h"
+#endif
 
 namespace zelbrin::ui {
 

@@ -2,7 +2,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -14,7 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "ui/request_socket.h"
+#include "ui/local_socket.h"
+#include "ui/request_listener.h"
 
 namespace zelbrin::ui {
 
@@ -25,63 +25,7 @@ constexpr std::size_t MaxPeers = 32;
 // After accepting failed for want of files, the listener tries again this much later.
 constexpr int AcceptRetryMs = 100;
 
-bool addressOf(const QString& path, sockaddr_un* address) {
-    const QByteArray name = QFile::encodeName(path);
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
-    if (name.size() >= static_cast<qsizetype>(sizeof address->sun_path)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(address->sun_path, name.constData(), static_cast<size_t>(name.size()));
-    return true;
-}
-
-int newSocket() {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return fd;
-}
-
 }  // namespace
-
-int connectToLocalSocket(const QString& path) {
-    sockaddr_un address;
-    if (!addressOf(path, &address)) return -1;
-    const int fd = newSocket();
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-LocalSocketPeer localSocketPeer(int fd) {
-    LocalSocketPeer peer;
-#if defined(SO_PEERCRED)
-    struct ucred cred {};
-    socklen_t length = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0) {
-        peer.uid = cred.uid;
-        peer.pid = cred.pid;
-    }
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (getpeereid(fd, &uid, &gid) == 0) peer.uid = uid;
-#if defined(LOCAL_PEERPID)
-    pid_t pid = 0;
-    socklen_t length = sizeof pid;
-    if (getsockopt(fd, SOL_LOCAL, LOCAL_PEERPID, &pid, &length) == 0) peer.pid = pid;
-#endif
-#endif
-    return peer;
-}
 
 namespace {
 
@@ -200,22 +144,11 @@ RequestListener::~RequestListener() {
 
 bool RequestListener::listen(const QString& path) {
     close();
-    sockaddr_un address;
-    if (!addressOf(path, &address)) return false;
-    const QByteArray name = QFile::encodeName(path);
-    ::unlink(name.constData());
-    const int fd = newSocket();
-    if (fd < 0) return false;
-    // The socket file is the user's alone; peers are checked by their uid as well.
     struct stat bound {};
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(name.constData(), &bound) != 0 ||
-        ::listen(fd, SOMAXCONN) != 0) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = listenOnLocalSocket(path, &bound);
+    if (fd < 0) return false;
     impl_->fd = fd;
-    impl_->path = name;
+    impl_->path = QFile::encodeName(path);
     impl_->bound = bound;
     impl_->acceptable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(impl_->acceptable, &QSocketNotifier::activated, this, [this] { impl_->acceptAll(); });
@@ -229,28 +162,5 @@ bool RequestListener::isListening() const {
 void RequestListener::close() {
     impl_->stop();
 }
-
-// On a Unix domain socket a connection is made, or refused, at once, and the few bytes of
-// the request fit the socket's buffer: a sending ends within send().
-struct RequestSender::Impl {
-    QByteArray request;
-};
-
-RequestSender::RequestSender(QByteArray request, QObject* parent)
-    : QObject(parent), impl_(std::make_unique<Impl>(Impl{std::move(request)})) {}
-
-RequestSender::~RequestSender() = default;
-
-void RequestSender::send(const QString& path) {
-    const int fd = connectToLocalSocket(path);
-    if (fd < 0) return;
-    // MSG_NOSIGNAL: a listener that went meanwhile is no SIGPIPE for this process.
-    const ssize_t written =
-        ::send(fd, impl_->request.constData(), static_cast<size_t>(impl_->request.size()), MSG_NOSIGNAL);
-    ::close(fd);
-    if (written == impl_->request.size()) emit delivered();
-}
-
-void RequestSender::abort() {}
 
 }  // namespace zelbrin::ui

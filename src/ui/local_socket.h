@@ -1,0 +1,28 @@
+// Unix domain sockets as the one-copy channel uses them: a connection that does not wait,
+// a listening socket of the user's alone, and who is at the other end of a connection.
+// Unix systems only.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QString>
+
+namespace zelbrin::ui {
+
+// A connection to the Unix domain socket at path, not waiting: its descriptor, or -1 with
+// errno set (ENAMETOOLONG for a path too long for an address).
+int connectToLocalSocket(const QString& path);
+
+// A socket listening at path, in place of whatever file is there, which only the user
+// may use; *bound tells the file it made. Its descriptor, or -1 with errno set.
+int listenOnLocalSocket(const QString& path, struct stat* bound);
+
+// The process at the other end of a connected Unix domain socket; -1 for what the system
+// does not tell.
+struct LocalSocketPeer {
+    long long uid = -1;
+    long long pid = -1;
+};
+LocalSocketPeer localSocketPeer(int fd);
+
+}  // namespace zelbrin::ui
