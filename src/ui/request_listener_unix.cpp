@@ -25,10 +25,6 @@ constexpr std::size_t MaxPeers = 32;
 // After accepting failed for want of files, the listener tries again this much later.
 constexpr int AcceptRetryMs = 100;
 
-}  // namespace
-
-namespace {
-
 // One connected peer, with what it has sent so far. Its notifier and timer belong to the
 // listener and go with deleteLater: either may be the one whose signal drops the peer.
 struct Peer {

@@ -99,15 +99,15 @@ int clearStaleJackWakeups() {
 
     std::vector<jack_client_t*> held;  // given numbers of their own: kept, so that the next goes higher
     std::uint64_t lossesAtOpen = 0;
-    bool lost = false;
+    // A loss since the first open: libjack frees the clients held here at the next open.
+    const auto lost = [&lossesAtOpen] { return JackClientLosses::losses() != lossesAtOpen; };
     int cleared = 0;
     for (int i = 0; i < MaxClearingClients && readFutexMappings(prefix).removed > 0; ++i) {
         jack_client_t* client = jack_client_open(ClearingClientName, JackNoStartServer, nullptr);
         if (client == nullptr) break;
         // The first open may have freed the clients of a lost server (see JackClientLosses).
         if (i == 0) lossesAtOpen = JackClientLosses::losses();
-        lost = JackClientLosses::losses() != lossesAtOpen;
-        if (lost) break;  // libjack frees this one and those held at the next open
+        if (lost()) break;
         if (readFutexMappings(prefix, jack_get_client_name(client)).clientsOwn) {
             held.push_back(client);
         } else {
@@ -115,7 +115,7 @@ int clearStaleJackWakeups() {
             ++cleared;
         }
     }
-    if (lost || JackClientLosses::losses() != lossesAtOpen) return cleared;
+    if (lost()) return cleared;
     for (jack_client_t* client : held) jack_client_close(client);
     return cleared;
 }
