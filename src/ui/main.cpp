@@ -33,6 +33,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 #include "ui/modal_close_filter.h"
+#include "ui/sparing_icon_style.h"
 #include "zelbrin/app_id.h"
 #include "zelbrin/version.h"
 
@@ -97,6 +98,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     QGuiApplication::setDesktopFileName(QString::fromUtf8(zelbrin::AppId));
     QApplication::setQuitOnLastWindowClosed(false);
     zelbrin::ui::useDetectableAutoRepeat();
+    zelbrin::ui::useSparingIconStyle();
 
     zelbrin::ui::MessageBoxPresenter presenter;
     zelbrin::ui::MainWindow window(services, presenter,

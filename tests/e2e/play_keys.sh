@@ -2,8 +2,8 @@
 # The real program on a JACK dummy server under Xvfb: jack_midi_dump's port is chosen in
 # the device list with a click, then the computer key Q is pressed and released and
 # key 31 is clicked; the port must receive exactly the instrument (bank 0, program 0)
-# and those two notes. Also: start-up shows no message box, the window is fixed in size
-# without maximize, and Exit ends the program.
+# and those two notes. Also: start-up shows no message box and loads no image-format
+# plugin, the window is fixed in size without maximize, and Exit ends the program.
 #   play_keys.sh <zelbrin binary> <scratch folder> [screenshot.png]
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"
@@ -26,6 +26,10 @@ if message_box_shown; then
     cat "$WORK/app.log" >&2
     fail "start-up showed a message box"
 fi
+# Qt probes an image of unnamed format with every such plugin: the window's icon is read
+# as PNG outright, and the menu bar's extension icon waits until it is drawn.
+plugins=$(grep -o '/imageformats/[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ' || true)
+[ -z "$plugins" ] || fail "start-up loaded image-format plugins: $plugins"
 
 # What the window manager reads: a fixed size and no maximize (the Motif hints' functions
 # lack MWM_FUNC_MAXIMIZE, 0x10; the size hints' minimum and maximum are one size).

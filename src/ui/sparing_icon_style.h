@@ -1,0 +1,26 @@
+// The application's own style, with one icon read only when it is first drawn: the menu
+// bar's extension button (shown only when the menus overflow the bar), which every menu
+// bar asks its style for as it is built. Reading that icon at once makes Qt probe its
+// file with every image-format plugin installed, so each of them was loaded before the
+// window showed: 1.3 ms and 0.2 MiB with the three plugins of a bare Qt install, more
+// where many are installed.
+#pragma once
+
+#include <QProxyStyle>
+
+namespace zelbrin::ui {
+
+class SparingIconStyle : public QProxyStyle {
+public:
+    // Takes ownership of base, as QProxyStyle does.
+    explicit SparingIconStyle(QStyle* base);
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// Makes the application's style (the one Qt chose, or -style named) a SparingIconStyle
+// over a new instance of it. Call after the QApplication exists and before any widget.
+void useSparingIconStyle();
+
+}  // namespace zelbrin::ui
