@@ -1,9 +1,8 @@
 // The application's own style, with one icon read only when it is first drawn: the menu
 // bar's extension button (shown only when the menus overflow the bar), which every menu
 // bar asks its style for as it is built. Reading that icon at once makes Qt probe its
-// file with every image-format plugin installed, so each of them was loaded before the
-// window showed: 1.3 ms and 0.2 MiB with the three plugins of a bare Qt install, more
-// where many are installed.
+// file with every image-format plugin installed, so all of them were loaded before the
+// window showed (a millisecond and more, and their memory, for an icon seldom seen).
 #pragma once
 
 #include <QProxyStyle>
