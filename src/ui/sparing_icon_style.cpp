@@ -27,7 +27,7 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return icon().availableSizes(mode, state);
     }
-    // Asked by widgets as they lay out; the style has this icon, so it is not null.
+    // Asked before it is drawn; the style has this icon, so it is not null.
     bool isNull() override { return false; }
     QIconEngine* clone() const override { return new DeferredStyleIcon(*this); }
 
