@@ -1,6 +1,11 @@
 #include "ui/input_link.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace zelbrin::ui {
+
+static_assert(std::is_trivially_copyable_v<midi::InputEvent>, "events are copied as bytes");
 
 InputLink::InputLink(midi::MidiInputServices& input, piano::InputPlayer& player, QObject* parent)
     : QObject(parent), input_(input), player_(player) {
@@ -18,11 +23,11 @@ void InputLink::listen() {
 void InputLink::push(const midi::InputEvent& event) {
     {
         std::lock_guard lock(mutex_);
-        if (count_ == ring_.size()) {
+        if (count_ == QueueSize) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        ring_[(head_ + count_) % ring_.size()] = event;
+        std::memcpy(&ring_[((head_ + count_) % QueueSize) * sizeof event], &event, sizeof event);
         ++count_;
     }
     if (!wakeQueued_.exchange(true)) emit eventsQueued();
@@ -31,9 +36,9 @@ void InputLink::push(const midi::InputEvent& event) {
 bool InputLink::pop(midi::InputEvent* event) {
     std::lock_guard lock(mutex_);
     if (count_ == 0) return false;
-    *event = ring_[head_];
-    head_ = (head_ + 1) % ring_.size();
+    std::memcpy(event, &ring_[head_ * sizeof *event], sizeof *event);
     --count_;
+    head_ = count_ == 0 ? 0 : (head_ + 1) % QueueSize;
     return true;
 }
 

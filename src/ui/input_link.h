@@ -1,14 +1,17 @@
 // The MIDI input reaching the window: the input's threads put each event into a queue
 // here, and a queued signal wakes the window's thread, which alone plays them, in the
 // order they came. Between two wake-ups the queue holds up to QueueSize events; what
-// comes beyond that is dropped and counted.
+// comes beyond that is dropped and counted. Its memory is reserved at once, since the
+// input's threads must not allocate, but a page is only used once a backlog reaches it:
+// the queue starts again at its front whenever it empties.
 #pragma once
 
 #include <QObject>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "midi/services/midi_input_services.h"
 #include "piano/input_player.h"
@@ -42,7 +45,9 @@ private:
     midi::MidiInputServices& input_;
     piano::InputPlayer& player_;
     std::mutex mutex_;
-    std::vector<midi::InputEvent> ring_ = std::vector<midi::InputEvent>(QueueSize);
+    // Raw storage, left untouched until written; events are copied in and out as bytes.
+    std::unique_ptr<std::byte[]> ring_ =
+        std::make_unique_for_overwrite<std::byte[]>(QueueSize * sizeof(midi::InputEvent));
     std::size_t head_ = 0;  // next to pop
     std::size_t count_ = 0;
     std::atomic<bool> wakeQueued_{false};

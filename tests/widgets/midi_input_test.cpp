@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -127,6 +128,48 @@ private slots:
         QCOMPARE(window->inputLink()->dropped(), std::uint64_t{0});
         QCOMPARE(keysShown(), 0);
         QCOMPARE(services->sendsOffThread.load(), 0);
+    }
+
+    // Faults guarded: a backlog beyond the queue overwriting what waits, or dropping
+    // uncounted; the queue, started again at its front once drained, playing the next
+    // burst out of order.
+    void aBacklogBeyondTheQueueDropsTheExcessCountedAndPlaysTheRestInOrder() {
+        start();
+        constexpr int Queued = static_cast<int>(zelbrin::ui::InputLink::QueueSize);
+        constexpr int Beyond = 10;
+        constexpr int Next = 100;
+        // Polyphonic pressure, which only passes through: each event of the run its own.
+        const auto pressure = [](int i) {
+            return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(0xA0 | (i % 16)),
+                                               static_cast<std::uint8_t>((i / 16) % 128),
+                                               static_cast<std::uint8_t>((i / 2048) % 128)};
+        };
+        const auto deliver = [&](int from, int count) {
+            fromInputThread([&] {
+                for (int i = from; i < from + count; ++i) {
+                    const auto bytes = pressure(i);
+                    services->deliverInput(bytes[0], bytes[1], bytes[2]);
+                }
+            });
+        };
+        const auto expectedUpTo = [&](int end, int skipFrom, int skipTo) {
+            QStringList expected;
+            for (int i = 0; i < end; ++i) {
+                if (i >= skipFrom && i < skipTo) continue;
+                const auto bytes = pressure(i);
+                expected << QString::asprintf("%02X %02X %02X", bytes[0], bytes[1], bytes[2]);
+            }
+            return expected;
+        };
+        // The window's thread waits while the input delivers: nothing is taken meanwhile.
+        deliver(0, Queued + Beyond);
+        QTRY_COMPARE_WITH_TIMEOUT(services->messages().size(), std::size_t{Queued}, 60000);
+        QCOMPARE(window->inputLink()->dropped(), std::uint64_t{Beyond});
+        QCOMPARE(sent(), expectedUpTo(Queued, Queued, Queued));
+        deliver(Queued + Beyond, Next);
+        QTRY_COMPARE_WITH_TIMEOUT(services->messages().size(), std::size_t{Queued + Next}, 20000);
+        QCOMPARE(sent(), expectedUpTo(Queued + Beyond + Next, Queued, Queued + Beyond));
+        QCOMPARE(window->inputLink()->dropped(), std::uint64_t{Beyond});
     }
 
     // Fault guarded: the pass-through that cannot be turned off, or that takes the keys
