@@ -29,8 +29,9 @@ public:
     // Plays demo from start to end and returns when it is done: in full, or run through
     // at once after a stop (its setting instructions and program changes still take
     // effect). The Demo menu is away meanwhile; at the end it is back, every key shows
-    // released and the default help text is back. After the host's exit it returns at
-    // once, sending and showing nothing more.
+    // released, the default help text is back and the instrument list's program has
+    // been sent again (unless a send failed). After the host's exit it returns at once,
+    // sending and showing nothing more.
     void RunDemo(const DemoDefinition& demo);
 
     // The help label's click, and the first step of the exit: DemoStop, then DemoPlaying off.

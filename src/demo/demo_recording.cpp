@@ -59,6 +59,8 @@ struct RecordingHost : DemoHost {
     std::string instrumentListText(int index) const override {
         return midi::InstrumentNames.at(static_cast<std::size_t>(index));
     }
+    // No list here: the file holds what the demo itself sends.
+    std::int16_t chosenInstrument() const override { return -1; }
     bool exiting() const override { return false; }
     bool stop = false;
     std::string caption;

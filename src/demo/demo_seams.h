@@ -48,6 +48,10 @@ public:
     virtual void setDemoMenuAvailable(bool available) = 0;
     // Text of the instrument list's entry at index (0..127).
     virtual std::string instrumentListText(int index) const = 0;
+    // The program of the instrument list's chosen entry (0..127), which a demo sends
+    // again as it ends, so that what the list shows is what sounds; -1 where no list
+    // chooses one.
+    virtual std::int16_t chosenInstrument() const = 0;
     // true once the program's exit has run (inside an event pump): from then on nothing
     // may be sent, slept or shown.
     virtual bool exiting() const = 0;

@@ -37,6 +37,10 @@ std::string WindowDemoHost::instrumentListText(int index) const {
     return window_.instrumentText(index).toStdString();
 }
 
+std::int16_t WindowDemoHost::chosenInstrument() const {
+    return static_cast<std::int16_t>(window_.chosenInstrument());
+}
+
 bool WindowDemoHost::exiting() const {
     return window_.exiting();
 }

@@ -20,6 +20,7 @@ public:
     // its access key.
     void setDemoMenuAvailable(bool available) override;
     std::string instrumentListText(int index) const override;
+    std::int16_t chosenInstrument() const override;
     bool exiting() const override;
 
 private:

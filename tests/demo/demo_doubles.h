@@ -104,11 +104,14 @@ public:
     std::string instrumentListText(int index) const override {
         return midi::InstrumentNames.at(static_cast<std::size_t>(index));
     }
+    std::int16_t chosenInstrument() const override { return chosen; }
     bool exiting() const override { return exitingNow; }
     bool DemoStop() const override { return demoStop; }
     void SetDemoStop(bool stop) override { demoStop = stop; }
 
     std::string caption = "default help";
+    // The list's program; -1 stands for no list, as when a demo is exported.
+    std::int16_t chosen = -1;
     bool menuAvailable = true;
     bool exitingNow = false;
     bool demoStop = false;

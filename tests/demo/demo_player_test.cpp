@@ -189,6 +189,46 @@ TEST_F(DemoFrame, AStoppedDuelingBanjosLeavesTheGuitarSelected) {
     EXPECT_EQ(player.Instrument(), 105);
 }
 
+// After a demo the list must name what the next key sounds: the list's program goes back
+// once the score is done, after a full performance and after a stop alike, as its bank
+// select and program change, before the frame is shown as it was.
+TEST_F(DemoFrame, TheListsInstrumentGoesBackWhenTheDemoEnds) {
+    host.chosen = 7;
+    player.RunDemo(demoDefinition(DemoId::Polka));
+    EXPECT_THAT(programs(), ElementsAreArray({"21", "7"}));
+    const auto restored = std::find(timeline.begin(), timeline.end(), "program 7");
+    ASSERT_NE(restored, timeline.end());
+    EXPECT_EQ(*(restored - 1), "bank 0");
+    for (auto e = restored; e != timeline.end(); ++e)
+        EXPECT_FALSE(e->starts_with("on ") || e->starts_with("off ")) << *e << " after the list's program";
+    EXPECT_EQ(timeline.back(), "ShowHelp");
+    EXPECT_EQ(player.Instrument(), 21) << "Instrument keeps the demo's";
+
+    timeline.clear();
+    pump.onPump = [&](int n) {
+        if (n == 1) player.requestStop();
+    };
+    player.RunDemo(demoDefinition(DemoId::DuelingBanjos));
+    EXPECT_EQ(programs().back(), "7") << "after the run-through's guitar";
+}
+
+// ... but nothing goes to a device that refused the demo's sends, nor after the exit.
+TEST_F(DemoFrame, TheListsInstrumentStaysUnsentAfterAFailedSendOrTheExit) {
+    host.chosen = 7;
+    services.sendsBeforeFailure = 3;
+    player.RunDemo(demoDefinition(DemoId::Polka));
+    EXPECT_THAT(programs(), ElementsAreArray({"21"}));
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+
+    services.sendsBeforeFailure = -1;
+    timeline.clear();
+    pump.onPump = [&](int n) {
+        if (n == 3) host.exitingNow = true;
+    };
+    player.RunDemo(demoDefinition(DemoId::Polka));
+    EXPECT_THAT(programs(), ElementsAreArray({"21"}));
+}
+
 struct DrawCase {
     float r;
     int program;

@@ -18,6 +18,7 @@ struct HeadlessDemoHost : demo::DemoHost {
     void ShowHelp() override {}
     void setDemoMenuAvailable(bool) override {}
     std::string instrumentListText(int) const override { return {}; }
+    std::int16_t chosenInstrument() const override { return -1; }
     bool exiting() const override { return false; }
     bool stop = false;
 };
