@@ -99,6 +99,7 @@ std::int64_t KeyCodeTracker::physicalId(const KeyEventData& key) {
 
 std::int16_t KeyCodeTracker::press(const KeyEventData& key) {
     const std::int64_t id = physicalId(key);
+    heldElsewhere_.erase(id);
     auto it = held_.find(id);
     if (it != held_.end()) return it->second;  // an auto-repeat of a held key
     const std::int16_t code = virtualKeyCode(key);
@@ -106,8 +107,15 @@ std::int16_t KeyCodeTracker::press(const KeyEventData& key) {
     return code;
 }
 
-std::int16_t KeyCodeTracker::release(const KeyEventData& key) {
-    auto it = held_.find(physicalId(key));
+void KeyCodeTracker::pressElsewhere(const KeyEventData& key) {
+    const std::int64_t id = physicalId(key);
+    if (held_.count(id) == 0) heldElsewhere_.insert(id);
+}
+
+std::optional<std::int16_t> KeyCodeTracker::release(const KeyEventData& key) {
+    const std::int64_t id = physicalId(key);
+    if (heldElsewhere_.erase(id) > 0) return std::nullopt;
+    auto it = held_.find(id);
     if (it == held_.end()) return virtualKeyCode(key);
     const std::int16_t code = it->second;
     held_.erase(it);
@@ -118,6 +126,7 @@ std::vector<std::int16_t> KeyCodeTracker::releaseAll() {
     std::vector<std::int16_t> codes;
     for (const auto& [id, code] : held_) codes.push_back(code);
     held_.clear();
+    heldElsewhere_.clear();
     return codes;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace zelbrin::piano {
@@ -49,8 +51,13 @@ KeyEventData windowsKeyEventData(std::uint32_t scanCode, std::uint32_t virtualKe
 class KeyCodeTracker {
 public:
     std::int16_t press(const KeyEventData& key);
-    // The code of the key's press; a release without a press resolves afresh.
-    std::int16_t release(const KeyEventData& key);
+    // A key whose press went to another control (a list, which handed the focus to the
+    // piano): its release is not the piano's, unless a press of it (an auto-repeat)
+    // reaches the piano first.
+    void pressElsewhere(const KeyEventData& key);
+    // The code of the key's press; a release without a press resolves afresh; nothing
+    // for a key pressed elsewhere.
+    std::optional<std::int16_t> release(const KeyEventData& key);
     // The codes of every key pressed and not released, in no set order; forgets them.
     // For a window that loses the keyboard, which then never sees their releases.
     std::vector<std::int16_t> releaseAll();
@@ -58,6 +65,7 @@ public:
 private:
     static std::int64_t physicalId(const KeyEventData& key);
     std::map<std::int64_t, std::int16_t> held_;
+    std::set<std::int64_t> heldElsewhere_;
 };
 
 }  // namespace zelbrin::piano

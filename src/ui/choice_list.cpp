@@ -1,7 +1,9 @@
 #include "ui/choice_list.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "ui/system_text.h"
 
@@ -36,9 +38,71 @@ void ChoiceList::selectRow(int row) {
     }
 }
 
+bool ChoiceList::movesTheChoice(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return !event.modifiers().testFlag(Qt::AltModifier);
+        default:
+            return false;
+    }
+}
+
+bool ChoiceList::keepsTheFocus(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return true;
+        default:
+            return movesTheChoice(event);
+    }
+}
+
 void ChoiceList::keyPressEvent(QKeyEvent* event) {
-    emit listKeyDown();
-    QListWidget::keyPressEvent(event);
+    emit listKeyDown(event);
+    if (movesTheChoice(*event) && hasFocus()) {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    // Not the list's: no type-ahead, no Space or Enter choosing the current entry.
+    event->accept();
+}
+
+void ChoiceList::focusInEvent(QFocusEvent* event) {
+    // An item view that takes the focus by the keyboard or a window's activation makes
+    // its first entry current when none is, which here would choose it: the device
+    // list shows nothing chosen while the chosen port is away, and a box closed with
+    // Enter gives the focus back. Taken as a mouse's focus, the view leaves it alone.
+    QFocusEvent asByMouse(event->type(), Qt::MouseFocusReason);
+    QListWidget::focusInEvent(&asByMouse);
+    update();
+}
+
+void ChoiceList::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    update();
+}
+
+bool ChoiceList::event(QEvent* event) {
+    const bool handled = QListWidget::event(event);
+    // Over the frame, the one part of the list that its entries' viewport leaves
+    // uncovered.
+    if (event->type() == QEvent::Paint && hasFocus() && frameWidth() > 0) {
+        QPainter painter(this);
+        const qreal width = frameWidth();
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), width, Qt::SolidLine,
+                            Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    }
+    return handled;
 }
 
 void ChoiceList::mousePressEvent(QMouseEvent* event) {

@@ -134,7 +134,11 @@ void MainWindow::buildWindow() {
     connect(List1_, &ChoiceList::choiceClick, devices_, &DeviceChoice::onClick);
     connect(lst_sound_list_, &ChoiceList::choiceClick, this, &MainWindow::onSoundListClick);
     for (ChoiceList* list : {List1_, lst_sound_list_}) {
-        connect(list, &ChoiceList::listKeyDown, this, [this] { piano_.ListKeyDown(); });
+        connect(list, &ChoiceList::listKeyDown, this, [this](QKeyEvent* event) {
+            // The key's release may reach the piano, which never saw it pressed.
+            keyCodes_.pressElsewhere(keyEventData(event));
+            if (!ChoiceList::keepsTheFocus(*event)) piano_.ListKeyDown();
+        });
         connect(list, &ChoiceList::listMouseDown, this, [this] { piano_.ListMouseDown(); });
     }
 
@@ -152,13 +156,11 @@ void MainWindow::buildWindow() {
         }
     }
 
-    // Tab order: List1, lst_sound_list, the keys by index; the labels take no focus.
+    // Tab order: List1, lst_sound_list, then the piano as one stop, key 0, where the
+    // keyboard plays it (any key passes its focus there); the labels take no focus.
     QWidget::setTabOrder(List1_, lst_sound_list_);
-    QWidget* previous = lst_sound_list_;
-    for (PianoKey* key : key_) {
-        QWidget::setTabOrder(previous, key);
-        previous = key;
-    }
+    QWidget::setTabOrder(lst_sound_list_, key_[0]);
+    for (std::size_t k = 1; k < key_.size(); ++k) key_[k]->setFocusPolicy(Qt::NoFocus);
 }
 
 void MainWindow::buildMenus() {
@@ -255,12 +257,16 @@ QString MainWindow::instrumentText(int index) const {
     return item ? item->text() : QString();
 }
 
+int MainWindow::chosenInstrument() const {
+    return lst_sound_list_->currentRow();
+}
+
 void MainWindow::onSoundListClick() {
     sendInstrument();
 }
 
 void MainWindow::sendInstrument() {
-    const int program = lst_sound_list_->currentRow();
+    const int program = chosenInstrument();
     if (program >= 0)
         cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
 }
@@ -273,7 +279,7 @@ void MainWindow::onKeyDown(QKeyEvent* event) {
 void MainWindow::onKeyUp(QKeyEvent* event) {
     // X11 sends auto-repeat as release+press pairs; only the real release counts.
     if (event->isAutoRepeat()) return;
-    piano_.KeyUp(keyCodes_.release(keyEventData(event)));
+    if (const std::optional<std::int16_t> code = keyCodes_.release(keyEventData(event))) piano_.KeyUp(*code);
 }
 
 void MainWindow::releaseHeldComputerKeys() {

@@ -95,6 +95,8 @@ public:
     QAction* mnuabout() const { return mnuabout_; }
     QAction* mnuexit() const { return mnuexit_; }
     QString instrumentText(int index) const;
+    // The instrument list's chosen row, its program; -1 when none is chosen.
+    int chosenInstrument() const;
     // The Demo menu's items wired to the demo player.
     DemoMenu& demoMenu() { return *demoMenu_; }
     // The instance channel, when there is one (for tests and the handover peer).

@@ -113,21 +113,37 @@ void PianoModel::chooseDevice(int row) {
     programChange(soundRow_);
 }
 
-void PianoModel::listKeyDown(Control list, std::optional<int> rowAfter) {
-    focus_ = {Control::Key, 0};
-    if (!rowAfter) return;
-    if (list == Control::DeviceList && *rowAfter != deviceRow_) chooseDevice(*rowAfter);
-    if (list == Control::SoundList && *rowAfter != soundRow_) {
-        soundRow_ = *rowAfter;
+void PianoModel::listKeyDown(Control list, std::int16_t code, ListMove move) {
+    // The lists ignore the demo lock.
+    if (heldOnPiano_.count(code) == 0) pressedOnList_.insert(code);
+    if (move == ListMove::None) {
+        focus_ = {Control::Key, 0};
+        return;
+    }
+    if (move == ListMove::Modifier) return;
+    const int last = list == Control::DeviceList ? static_cast<int>(DeviceIds.size()) - 1 : Instruments - 1;
+    const int row = list == Control::DeviceList ? deviceRow_ : soundRow_;
+    const int to = move == ListMove::Up     ? std::max(0, row - 1)
+                   : move == ListMove::Down ? std::min(last, row + 1)
+                   : move == ListMove::Home ? 0
+                                            : last;
+    if (to == row) return;
+    if (list == Control::DeviceList) {
+        chooseDevice(to);
+    } else {
+        soundRow_ = to;
         programChange(soundRow_);
     }
 }
 
-void PianoModel::keyDown(std::int16_t code, std::optional<int> rowAfter) {
+void PianoModel::keyDown(std::int16_t code, ListMove move) {
     if (focus_.control != Control::Key) {
-        listKeyDown(focus_.control, rowAfter);
+        listKeyDown(focus_.control, code, move);
         return;
     }
+    // The window keeps track of which keys are down under the demo lock too.
+    heldOnPiano_.insert(code);
+    pressedOnList_.erase(code);
     if (demoPlaying_) return;
     focus_ = {Control::Key, 0};
     mouseMode_ = 0;
@@ -137,25 +153,22 @@ void PianoModel::keyDown(std::int16_t code, std::optional<int> rowAfter) {
 void PianoModel::keyUp(std::int16_t code) {
     // The lists do nothing with a key-up.
     if (focus_.control != Control::Key) return;
+    if (pressedOnList_.erase(code) > 0) return;
+    heldOnPiano_.erase(code);
     if (demoPlaying_) return;
     mouseMode_ = 0;
     releaseKey(lookUp(code));
 }
 
 void PianoModel::tab(bool forward) {
-    // Tab order: List1, lst_sound_list, key 0 .. key 31, round again; labels take no focus.
-    constexpr int Stops = 2 + Keys;
-    int at = focus_.control == Control::DeviceList  ? 0
-             : focus_.control == Control::SoundList ? 1
-                                                    : 2 + focus_.key;
+    // Tab order: List1, lst_sound_list, the piano (key 0), round again; labels take no
+    // focus.
+    constexpr int Stops = 3;
+    int at = focus_.control == Control::DeviceList ? 0 : focus_.control == Control::SoundList ? 1 : 2;
     at = (at + (forward ? 1 : Stops - 1)) % Stops;
-    if (at == 0) {
-        focus_ = {Control::DeviceList, 0};
-    } else if (at == 1) {
-        focus_ = {Control::SoundList, 0};
-    } else {
-        focus_ = {Control::Key, at - 2};
-    }
+    focus_ = at == 0   ? Focus{Control::DeviceList, 0}
+             : at == 1 ? Focus{Control::SoundList, 0}
+                       : Focus{Control::Key, 0};
 }
 
 void PianoModel::mouseDown(int k) {

@@ -2,14 +2,15 @@
 // program rather than from its code: what every key shows, where the focus is and which
 // device calls and MIDI messages each user event must cause. The random test drives the
 // real window and this model side by side and compares them after every event.
-// It knows no toolkit: the driver tells it what the user did and, for the one thing the
-// rules leave to the platform (how a list answers a typed key), what the list did.
+// It knows no toolkit: the driver tells it what the user did, and the model alone says
+// what the window must do about it.
 #pragma once
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ int keyAt(int x, int y);
 
 // Which control holds the input focus.
 enum class Control { DeviceList, SoundList, Key };
+// What a key does in a list that has the focus: the keys of Up, Down, Home and End move
+// the choice, a modifier key alone (Shift, Ctrl) keeps the focus there; every other key
+// is None.
+enum class ListMove { None, Up, Down, Home, End, Modifier };
 struct Focus {
     Control control = Control::DeviceList;
     int key = 0;  // for Control::Key
@@ -62,12 +67,13 @@ public:
     PianoModel();
 
     // A key event reaching whichever control holds the focus, by its computer-key code.
-    // On a list the key-down hands the focus back to the piano; the list itself may then
-    // move its selection (the platform's list behaviour), and rowAfter says where it went.
-    void keyDown(std::int16_t code, std::optional<int> rowAfter = std::nullopt);
+    // On a list a move acts as a click on the entry it moves to, a modifier does
+    // nothing, and every other key-down only hands the focus back to the piano; the release of a key pressed
+    // on a list is not the piano's, unless the key's auto-repeat reached the piano meanwhile.
+    void keyDown(std::int16_t code, ListMove move = ListMove::None);
     void keyUp(std::int16_t code);
-    // Tab or Shift+Tab: the platform moves the focus along the tab order; no key handler
-    // sees the key-down.
+    // Tab or Shift+Tab: the platform moves the focus along the tab order (the device
+    // list, the instrument list, the piano); no key handler sees the key-down.
     void tab(bool forward);
 
     // Mouse press and release of any button on key k (the release goes to the key of the
@@ -107,7 +113,7 @@ private:
     void noteOff(int note) { send(0x90, note, 0); }
     void programChange(int program);
     void chooseDevice(int row);
-    void listKeyDown(Control list, std::optional<int> rowAfter);
+    void listKeyDown(Control list, std::int16_t code, ListMove move);
 
     std::array<int, Keys> value_{};
     std::int16_t mouseMode_ = 0;
@@ -120,6 +126,9 @@ private:
     // The notes sounding on the open device: a close turns them off first, lowest first.
     std::bitset<128> sounding_;
     std::vector<std::string> calls_;
+    // The codes of the keys held down on the piano, and of those pressed on a list.
+    std::set<std::int16_t> heldOnPiano_;
+    std::set<std::int16_t> pressedOnList_;
 };
 
 }  // namespace zelbrin::model

@@ -33,6 +33,7 @@ using zelbrin::midi::RecordedCall;
 using zelbrin::midi::RecordingMidiServices;
 using zelbrin::midi::ServiceCall;
 using zelbrin::model::Control;
+using zelbrin::model::ListMove;
 using zelbrin::model::PianoModel;
 using zelbrin::ui::MainWindow;
 using zelbrin::ui::PianoKey;
@@ -117,6 +118,10 @@ std::vector<PhysicalKey> otherKeys() {
     keys.push_back({"Shift", 50, 0xFFE1, 0xFFE1, Qt::Key_Shift, Qt::Key_Shift, "", "", 16});
     keys.push_back({"Ctrl", 37, 0xFFE3, 0xFFE3, Qt::Key_Control, Qt::Key_Control, "", "", 17});
     keys.push_back({"Tab", 23, 0xFF09, 0xFE20, Qt::Key_Tab, Qt::Key_Backtab, "\t", "\t", 9});
+    // The moves of a list that has the focus (Shift+keypad 1 above is End).
+    keys.push_back({"Up", 111, 0xFF52, 0xFF52, Qt::Key_Up, Qt::Key_Up, "", "", 38});
+    keys.push_back({"Down", 116, 0xFF54, 0xFF54, Qt::Key_Down, Qt::Key_Down, "", "", 40});
+    keys.push_back({"Home", 110, 0xFF50, 0xFF50, Qt::Key_Home, Qt::Key_Home, "", "", 36});
     return keys;
 }
 
@@ -273,22 +278,25 @@ private:
         return true;
     }
 
-    // Feeds one key event to the model; the list's own answer to a typed key is read
-    // from the list.
+    // Feeds one key event to the model, with the move it makes in a list: the user's
+    // key as delivered, never the list's answer to it.
     void modelKey(bool press, const PhysicalKey& k, Special special, Control focusBefore) {
         if (special == Special::Tab && press) {
             ++reached_.tabs;
             model_.tab(!shiftHeld_);
         } else if (press) {
-            std::optional<int> rowAfter;
+            const int qtKey = shiftHeld_ ? k.shiftedQtKey : k.plainQtKey;
+            const ListMove move = qtKey == Qt::Key_Up                                     ? ListMove::Up
+                                  : qtKey == Qt::Key_Down                                 ? ListMove::Down
+                                  : qtKey == Qt::Key_Home                                 ? ListMove::Home
+                                  : qtKey == Qt::Key_End                                  ? ListMove::End
+                                  : special == Special::Shift || special == Special::Ctrl ? ListMove::Modifier
+                                                                                          : ListMove::None;
             if (focusBefore != Control::Key) {
-                rowAfter = listOf(focusBefore)->currentRow();
                 ++reached_.keyDownsOnLists;
-                if (*rowAfter !=
-                    (focusBefore == Control::DeviceList ? model_.deviceRow() : model_.soundRow()))
-                    ++reached_.typedChoices;
+                if (move != ListMove::None) ++reached_.listMoves;
             }
-            model_.keyDown(k.code, rowAfter);
+            model_.keyDown(k.code, move);
         } else {
             model_.keyUp(k.code);
         }
@@ -314,7 +322,7 @@ private:
 
     // How often the run reached the situations that are easy to get wrong.
     struct Reached {
-        int underLock = 0, keyDownsOnLists = 0, typedChoices = 0, tabs = 0, repeats = 0;
+        int underLock = 0, keyDownsOnLists = 0, listMoves = 0, tabs = 0, repeats = 0;
         int twoNoteOffs = 0, drags = 0, releasesWithoutPress = 0;
     } reached_;
 
@@ -613,8 +621,8 @@ private slots:
         std::printf(
             "reached: %d events under the demo lock, %d key-downs on a list (%d moved its choice), %d Tabs, "
             "%d auto-repeats, %d mouse releases with two note-offs, %d on a released key, %d drags\n",
-            reached_.underLock, reached_.keyDownsOnLists, reached_.typedChoices, reached_.tabs,
-            reached_.repeats, reached_.twoNoteOffs, reached_.releasesWithoutPress, reached_.drags);
+            reached_.underLock, reached_.keyDownsOnLists, reached_.listMoves, reached_.tabs, reached_.repeats,
+            reached_.twoNoteOffs, reached_.releasesWithoutPress, reached_.drags);
     }
 
     // Found by the random run: Ctrl+click or Ctrl+Space on the chosen entry cleared the

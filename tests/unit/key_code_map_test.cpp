@@ -192,6 +192,24 @@ TEST(KeyCodeTracker, ReleaseGivesThePressCode) {
     EXPECT_EQ(tracker.release(x11(59, ';')), 186) << "a release without a press resolves afresh";
 }
 
+// A key pressed in a list hands the focus to the piano, which then gets the release of a
+// press it never saw: that release is not the piano's, unless an auto-repeat press
+// reached the piano first and so sounded the key.
+TEST(KeyCodeTracker, AKeyPressedElsewhereIsReleasedElsewhere) {
+    KeyCodeTracker tracker;
+    tracker.pressElsewhere(x11(24, 'q'));
+    EXPECT_EQ(tracker.release(x11(24, 'q')), std::nullopt);
+    EXPECT_EQ(tracker.release(x11(24, 'q')), 81) << "a later release without a press resolves afresh";
+
+    tracker.pressElsewhere(x11(24, 'q'));
+    EXPECT_EQ(tracker.press(x11(24, 'q')), 81) << "auto-repeat on the piano";
+    EXPECT_EQ(tracker.release(x11(24, 'q')), 81);
+
+    tracker.pressElsewhere(x11(11, '2'));
+    EXPECT_TRUE(tracker.releaseAll().empty());
+    EXPECT_EQ(tracker.release(x11(11, '2')), 50) << "forgotten with the held keys";
+}
+
 TEST(KeyCodeTracker, KeysHeldTogetherKeepTheirOwnCodes) {
     KeyCodeTracker tracker;
     EXPECT_EQ(tracker.press(x11(24, 'q')), 81);

@@ -408,7 +408,7 @@ private slots:
         start();
         window->piano().SetDemoPlaying(true);
         list("lst_sound_list")->setFocus();
-        QTest::keyPress(list("lst_sound_list"), Qt::Key_Home);
+        QTest::keyPress(list("lst_sound_list"), Qt::Key_A);
         QCOMPARE(QApplication::focusWidget(), key(0));
         services.clearCalls();
         QTest::keyClick(key(0), Qt::Key_Q);
@@ -431,9 +431,107 @@ private slots:
         forgetCalls();
         QListWidget* devices = list("List1");
         devices->setFocus();
-        QTest::keyClick(devices, Qt::Key_Down);
+        QTest::keyClick(devices, Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), key(0));
-        QCOMPARE(trace(), (QStringList{"close -1", "open 0", "B0 00 00 00 to 0", "C0 05 00 00 to 0"}));
+        QVERIFY(trace().isEmpty());
+    }
+
+    // Fault guarded: the first computer key after start-up reached the device list's
+    // type-ahead too, so Z chose "Zelbrin GM Synthesizer", M "MIDI Mapper", and the port
+    // chosen on the command line closed without a word; any other key's release then
+    // sent a note-off for a note never sounded. A key-down in a list only hands the
+    // focus to the piano. Rows: the key, in each list.
+    void aKeyDownInAListOnlyHandsTheFocusToThePiano_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("qtKey");
+        const std::pair<const char*, int> keys[] = {{"Z", Qt::Key_Z},         {"M", Qt::Key_M},
+                                                    {"Q", Qt::Key_Q},         {"Left", Qt::Key_Left},
+                                                    {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return},
+                                                    {"Esc", Qt::Key_Escape},  {"2", Qt::Key_2}};
+        for (const char* focused : {"List1", "lst_sound_list"}) {
+            for (const auto& [name, qtKey] : keys)
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 in %2").arg(QLatin1String(name), QLatin1String(focused))))
+                    << QString::fromLatin1(focused) << qtKey;
+        }
+    }
+    void aKeyDownInAListOnlyHandsTheFocusToThePiano() {
+        QFETCH(QString, focused);
+        QFETCH(int, qtKey);
+        services = RecordingMidiServices();
+        services.setMapper("MIDI Mapper");
+        services.addPort("Zelbrin GM Synthesizer");
+        services.addPort("midi-monitor:input");
+        window = std::make_unique<MainWindow>(services, presenter);
+        window->startUp({2, 0});  // as started with --device midi-monitor
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        list(qPrintable(focused))->setFocus();
+        forgetCalls();
+
+        const auto typed = static_cast<Qt::Key>(qtKey);
+        QTest::keyPress(QApplication::focusWidget(), typed);
+        QCOMPARE(QApplication::focusWidget(), key(0));
+        QTest::keyRelease(QApplication::focusWidget(), typed);
+        QCOMPARE(trace(), QStringList{});
+        QVERIFY(presenter.boxes.empty());
+        QCOMPARE(list("List1")->currentRow(), 2);
+        QCOMPARE(list("lst_sound_list")->currentRow(), 0);
+
+        // The next key plays, on the port chosen.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+        QCOMPARE(trace(), (QStringList{"90 35 7F 00 to 1", "90 35 00 00 to 1"}));
+    }
+
+    // A list that has the focus keeps it under its moves, and each move acts as a click
+    // on the entry it reaches; a move that reaches no other entry does nothing.
+    void movesInAFocusedListActAsClicks_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Down in List1")
+            << "List1" << int(Qt::Key_Down)
+            << QStringList{"close -1", "open 0", "B0 00 00 00 to 0", "C0 00 00 00 to 0"};
+        QTest::newRow("End in List1")
+            << "List1" << int(Qt::Key_End)
+            << QStringList{"close -1", "open 1", "B0 00 00 00 to 1", "C0 00 00 00 to 1"};
+        QTest::newRow("Page Down in List1")
+            << "List1" << int(Qt::Key_PageDown)
+            << QStringList{"close -1", "open 1", "B0 00 00 00 to 1", "C0 00 00 00 to 1"};
+        QTest::newRow("Up in List1 at its top") << "List1" << int(Qt::Key_Up) << QStringList{};
+        QTest::newRow("Home in List1 at its top") << "List1" << int(Qt::Key_Home) << QStringList{};
+        QTest::newRow("Down in lst_sound_list")
+            << "lst_sound_list" << int(Qt::Key_Down) << QStringList{"B0 00 00 00 to -1", "C0 01 00 00 to -1"};
+        QTest::newRow("End in lst_sound_list")
+            << "lst_sound_list" << int(Qt::Key_End) << QStringList{"B0 00 00 00 to -1", "C0 7F 00 00 to -1"};
+        QTest::newRow("Up in lst_sound_list at its top")
+            << "lst_sound_list" << int(Qt::Key_Up) << QStringList{};
+    }
+    void movesInAFocusedListActAsClicks() {
+        QFETCH(QString, focused);
+        QFETCH(int, qtKey);
+        QFETCH(QStringList, expected);
+        start();
+        QListWidget* moved = list(qPrintable(focused));
+        moved->setFocus();
+        QTest::keyClick(moved, static_cast<Qt::Key>(qtKey));
+        QCOMPARE(trace(), expected);
+        QCOMPARE(QApplication::focusWidget(), moved);
+        QVERIFY(presenter.boxes.empty());
+    }
+
+    // Page Down goes a page of entries on, choosing the one it reaches.
+    void pageDownInTheInstrumentListChoosesAPageOn() {
+        start();
+        QListWidget* sounds = list("lst_sound_list");
+        sounds->setFocus();
+        QTest::keyClick(sounds, Qt::Key_PageDown);
+        const QStringList calls = trace();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0], QStringLiteral("B0 00 00 00 to -1"));
+        bool ok = false;
+        const int program = calls[1].mid(3, 2).toInt(&ok, 16);
+        QVERIFY2(ok && calls[1].startsWith(QLatin1String("C0 ")) && program > 10, qPrintable(calls[1]));
+        QCOMPARE(sounds->item(program)->isSelected(), true);
     }
 
     void choosingTheOpenDeviceReopensIt() {
@@ -704,18 +802,44 @@ private slots:
         QVERIFY2(highlighted > row.width() / 4, qPrintable(QStringLiteral("%1 pixels").arg(highlighted)));
     }
 
-    void tabOrderRunsFromTheListsThroughTheKeys() {
+    // Tab goes round the device list, the instrument list and the piano in three stops,
+    // Shift+Tab the other way.
+    void tabGoesRoundTheListsAndThePianoInThreeStops() {
         start();
-        QStringList order;
-        QWidget* w = list("List1");
-        for (int i = 0; i < 34; ++i) {
-            order << w->objectName();
-            w = w->nextInFocusChain();
-            while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
+        QCOMPARE(QApplication::focusWidget(), list("List1"));
+        QStringList forward, backward;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << QApplication::focusWidget()->objectName();
         }
-        QStringList expected{"List1", "lst_sound_list"};
-        for (int k = 0; k < 32; ++k) expected << QStringLiteral("key%1").arg(k);
-        QCOMPARE(order, expected);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(forward, (QStringList{"lst_sound_list", "key0", "List1", "lst_sound_list"}));
+        QCOMPARE(backward, (QStringList{"List1", "key0", "lst_sound_list"}));
+        QVERIFY(trace().isEmpty());
+    }
+
+    // A list that has the focus shows it: a frame in the selection's colour, gone once
+    // the focus moves on.
+    void aFocusedListShowsItsFocus() {
+        start();
+        auto frameInHighlight = [](QListWidget* l) {
+            const QImage image = l->grab().toImage();
+            const QRgb highlight = l->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+            int found = 0;
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, 0) == highlight && image.pixel(x, image.height() - 1) == highlight)
+                    ++found;
+            return found;
+        };
+        for (QListWidget* l : {list("List1"), list("lst_sound_list")}) {
+            l->setFocus();
+            QVERIFY2(frameInHighlight(l) > l->width() * 3 / 4, qPrintable(l->objectName()));
+            key(0)->setFocus();
+            QCOMPARE(frameInHighlight(l), 0);
+        }
     }
 
     void keysAreAccessibleToggleButtons_data() {
