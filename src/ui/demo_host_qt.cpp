@@ -31,6 +31,8 @@ void WindowDemoHost::setDemoMenuAvailable(bool available) {
     QAction* entry = window_.mnuDemo()->menuAction();
     entry->setEnabled(available);
     entry->setVisible(available);
+    // The menu is away exactly while a demo runs.
+    window_.setEscStopsDemo(!available);
 }
 
 std::string WindowDemoHost::instrumentListText(int index) const {

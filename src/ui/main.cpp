@@ -33,6 +33,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 #include "ui/modal_close_filter.h"
+#include "ui/modal_exit_key.h"
 #include "ui/sparing_icon_style.h"
 #include "zelbrin/app_id.h"
 #include "zelbrin/version.h"
@@ -110,6 +111,8 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     routeTerminationSignals(window);
     zelbrin::ui::ModalCloseFilter closeWhileModal(window);
     app.installNativeEventFilter(&closeWhileModal);
+    zelbrin::ui::ModalExitKey exitKeyWhileModal(window);
+    app.installEventFilter(&exitKeyWhileModal);
     window.setMidiThrough(midiThrough);
     window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;

@@ -180,6 +180,14 @@ void MainWindow::buildMenus() {
         demoItems_[i]->setObjectName(QString::fromUtf8(definition.menuItem));
     }
 
+    // Not in a menu: a shortcut of the window's own, on only while a demo plays.
+    escStopsDemo_ = new QAction(this);
+    escStopsDemo_->setShortcut(Qt::Key_Escape);
+    escStopsDemo_->setShortcutContext(Qt::WindowShortcut);
+    escStopsDemo_->setEnabled(false);
+    addAction(escStopsDemo_);
+    connect(escStopsDemo_, &QAction::triggered, this, &MainWindow::onHelpLabelClick);
+
     mnuexit_ = bar->addAction(QStringLiteral("E&xit"));
     mnuexit_->setObjectName(QStringLiteral("mnuexit"));
     mnuexit_->setMenuRole(QAction::NoRole);
@@ -303,6 +311,10 @@ void MainWindow::focusFirstKey() {
 
 void MainWindow::onAboutClick() {
     AboutWindow::showAbout();
+}
+
+void MainWindow::setEscStopsDemo(bool on) {
+    escStopsDemo_->setEnabled(on);
 }
 
 // The demo player decides what a stop request and the Demo menu's opening do.

@@ -84,6 +84,9 @@ public:
     // once, sending nothing more.
     bool exiting() const { return exiting_; }
     QMenu* mnuDemo() const { return mnuDemo_; }
+    // While a demo plays, Esc stops it as a click on the help text does; otherwise the
+    // key goes where the focus is.
+    void setEscStopsDemo(bool on);
     // The Demo menu's items, one per demo definition and in their order.
     const std::array<QAction*, demo::DemoCount>& demoItems() const { return demoItems_; }
     QAction* demoItem(demo::DemoId id) const { return demoItems_[static_cast<std::size_t>(id)]; }
@@ -158,6 +161,7 @@ private:
     QMenu* mnuDemo_ = nullptr;
     std::array<QAction*, demo::DemoCount> demoItems_{};
     QAction* mnuexit_ = nullptr;
+    QAction* escStopsDemo_ = nullptr;
 
     bool demoStop_ = false;
     bool exiting_ = false;

@@ -138,6 +138,40 @@ private slots:
         QVERIFY(presenter.boxes.empty());
     }
 
+    // Esc stops a playing demo as a click on the help text does, wherever the focus is;
+    // the list's instrument then goes back. With no demo playing, Esc sends nothing and
+    // stops nothing.
+    void escStopsAPlayingDemo_data() {
+        QTest::addColumn<QString>("focused");
+        for (const char* focused : {"key0", "List1", "lst_sound_list"}) QTest::newRow(focused) << focused;
+    }
+    void escStopsAPlayingDemo() {
+        QFETCH(QString, focused);
+        start();
+        QWidget* target = window->findChild<QWidget*>(focused);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(sent().isEmpty());
+        QVERIFY(!window->DemoStop());
+
+        target->setFocus();
+        sleeper.onSleep = [&](int n) {
+            if (n == 7) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        };
+        window->mnuPolka()->trigger();
+        QVERIFY(window->DemoStop());
+        QVERIFY(!window->piano().DemoPlaying());
+        QVERIFY(sleeper.count <= 8);
+        QCOMPARE(count("90"), count("90") / 2 * 2);
+        QVERIFY(count("90") <= 2 * (1 + 1 + 3 + 2));
+        QCOMPARE(sent().mid(sent().size() - 2), (QStringList{"B0 00 00", "C0 00 00"}));
+        QVERIFY(demoEntry()->isVisible());
+        QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
+
+        services.clearCalls();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(sent().isEmpty());
+    }
+
     // Inside the pumps the keys ignore their events, while a click in the instrument list
     // sends its program under the playing demo, which plays on.
     void listsWorkAndKeysAreMutedDuringADemo() {

@@ -3,9 +3,11 @@
 // a port that went and comes back is opened again with its instrument. The recording
 // MIDI services stand in for the system's; the boxes are the program's own.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -16,6 +18,7 @@
 #include "support/qt_warning_guard.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
+#include "ui/modal_exit_key.h"
 
 using zelbrin::midi::RecordedCall;
 using zelbrin::midi::RecordingMidiServices;
@@ -216,6 +219,38 @@ private slots:
             QCOMPARE(list("List1")->currentRow(), 2);
         }
         QCOMPARE(boxes, expectedBoxes);
+    }
+
+    // Fault guarded: Alt+X did nothing while a box was up, which held the program for as
+    // long as the box stayed. Now it ends the program from inside the box, at once.
+    void altXInsideABoxEndsTheProgram() {
+        window = std::make_unique<MainWindow>(services, presenter);
+        zelbrin::ui::ModalExitKey exitKey(*window);
+        qApp->installEventFilter(&exitKey);
+        QSignalSpy ended(window.get(), &MainWindow::ended);
+        QObject::connect(window.get(), &MainWindow::ended, [this] { presenter.silence(); });
+        window->startUp({2, 0});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QElapsedTimer clock;
+        closer = std::make_unique<QTimer>();
+        QObject::connect(closer.get(), &QTimer::timeout, [this, &clock] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || boxes > 0) return;
+            ++boxes;
+            clock.start();
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused != nullptr && focused->window() == box ? focused : box, Qt::Key_X,
+                            Qt::AltModifier);
+        });
+        closer->start(20);
+        services.removePort("Port B");
+        services.announceDevicesChanged();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 1000);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(boxes, 1);
+        qApp->removeEventFilter(&exitKey);
     }
 };
 
