@@ -4,24 +4,32 @@
 ZELBRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZELBRIN_BUILD="${ZELBRIN_BUILD:-$ZELBRIN_ROOT/build}"
 
-# Debian 12 / Ubuntu packages for building, running and testing.
-ZELBRIN_PACKAGES=(
+# Debian 12 / Ubuntu packages: what building and running the program takes, then what
+# the tests, the benches and the Windows cross-build add.
+ZELBRIN_RUN_PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb-xkb-dev
   libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont
-  librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
+  librtmidi-dev libasound2-dev libjack-jackd2-dev
+)
+ZELBRIN_TEST_PACKAGES=(
+  "${ZELBRIN_RUN_PACKAGES[@]}"
+  jackd2
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev libxcb-xkb-dev fonts-dejavu-core
+  xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
   desktop-file-utils appstream python3-mido clang-format
+  # the end-to-end tests on a private PipeWire session
+  pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus
   mingw-w64 wine64 fonts-wine
   # scripts/windows-qt: Qt's source through apt-get source, built with Ninja
   dpkg-dev ninja-build
 )
 
+# zelbrin_install_packages package...: installs those that are missing.
 zelbrin_install_packages() {
   local missing=()
   local pkg
-  for pkg in "${ZELBRIN_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -32,8 +40,12 @@ zelbrin_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# zelbrin_build [extra cmake arguments...]
-zelbrin_build() {
+# zelbrin_configure [extra cmake arguments...]
+zelbrin_configure() {
   cmake -S "$ZELBRIN_ROOT" -B "$ZELBRIN_BUILD" -DCMAKE_BUILD_TYPE="${ZELBRIN_BUILD_TYPE:-RelWithDebInfo}" "$@"
-  cmake --build "$ZELBRIN_BUILD" --parallel "$(nproc)"
+}
+
+# zelbrin_build [extra cmake arguments...]: configures and builds every target.
+zelbrin_build() {
+  zelbrin_configure "$@" && cmake --build "$ZELBRIN_BUILD" --parallel "$(nproc)"
 }
