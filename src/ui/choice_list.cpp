@@ -83,11 +83,23 @@ void ChoiceList::focusInEvent(QFocusEvent* event) {
     QFocusEvent asByMouse(event->type(), Qt::MouseFocusReason);
     QListWidget::focusInEvent(&asByMouse);
     update();
+    viewport()->update();
 }
 
 void ChoiceList::focusOutEvent(QFocusEvent* event) {
     QListWidget::focusOutEvent(event);
     update();
+    viewport()->update();
+}
+
+void ChoiceList::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    // A line inside the frame as well: the styles' frames are as thin as a pixel.
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
 }
 
 bool ChoiceList::event(QEvent* event) {
