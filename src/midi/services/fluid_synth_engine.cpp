@@ -124,7 +124,9 @@ FluidSynthEngine::FluidSynthEngine(const SynthEngineSettings& s) : presetsOnDema
     fluid_settings_setint(settings_, "audio.periods", s.periods);
     fluid_settings_setstr(settings_, "audio.jack.id", s.clientName.c_str());
     fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
-    fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "music");
+    // No role of FluidSynth's: it would set it in the environment from this thread, while
+    // others run; the synthesizer's port sets it with the stream's names beforehand.
+    fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "");
     synth_ = new_fluid_synth(settings_);
     if (synth_ == nullptr) return;
     // FluidSynth's own SoundFont loader reading through the callbacks above, tried first;

@@ -7,6 +7,7 @@
 
 #include "midi/services/backend_logs.h"
 #include "midi/services/jack_monitor.h"
+#include "midi/services/pulse_stream_names.h"
 #include "midi/services/sound_server_probe.h"
 #include "midi/services/soundfont_locator.h"
 #include "midi/services/synth_engine_library.h"
@@ -26,6 +27,11 @@ std::string displayName(const std::string& driver) {
 
 FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(options)) {
     silenceBackendLogs();
+    // Before the threads below: the environment is read by FluidSynth's pulse driver.
+    if (!options_.offline && std::find(options_.audioDrivers.begin(), options_.audioDrivers.end(),
+                                       "pulseaudio") != options_.audioDrivers.end()) {
+        namePulseStreams(options_.clientName);
+    }
     // Whether a JACK server runs is needed by the first open; connecting takes a while.
     if (!options_.offline && std::find(options_.audioDrivers.begin(), options_.audioDrivers.end(), "jack") !=
                                  options_.audioDrivers.end()) {
