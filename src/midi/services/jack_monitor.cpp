@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "midi/services/backend_logs.h"
@@ -70,6 +71,9 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
     monitor->name_ = jack_get_client_name(client);
     monitor->bufferSize_ = jack_get_buffer_size(client);
     monitor->sampleRate_ = jack_get_sample_rate(client);
+    // PipeWire's libjack names itself in its version ("3.0.0.0 (using PipeWire 0.3.65)").
+    monitor->pipeWire_ =
+        std::string_view(jack_get_version_string()).find("PipeWire") != std::string_view::npos;
     Notices* notices = monitor->notices_.get();
     notices->listener = std::move(listener);
     notices->client = client;

@@ -87,6 +87,9 @@ public:
     const std::string& clientName() const { return name_; }
     std::uint32_t bufferSize() const { return bufferSize_; }
     std::uint32_t sampleRate() const { return sampleRate_; }
+    // Whether the server is PipeWire's, reached through its libjack (pw-jack), rather
+    // than a JACK server of its own.
+    bool pipeWire() const { return pipeWire_; }
 
     // The server's frame time at the start of its current cycle: it grows by
     // bufferSize() with each cycle. libjack keeps it in memory it shares with the
@@ -146,6 +149,7 @@ private:
     std::string name_;
     std::uint32_t bufferSize_ = 0;
     std::uint32_t sampleRate_ = 0;
+    bool pipeWire_ = false;
 };
 
 // The calls given up on and still blocked on the server libjack would reach now

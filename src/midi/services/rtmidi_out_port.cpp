@@ -27,6 +27,11 @@ namespace {
 constexpr auto OpenCloseBound = 1000ms;
 // The longest a close waits for the last messages to reach the peer.
 constexpr auto FlushBound = 500ms;
+// How long an open on PipeWire waits, once its connection shows, before the first
+// message (see waitForLinkToCarry). 10 ms sufficed on an idle machine; on two loaded
+// cores 60 ms still let a start-up's peer now and then take the first messages twice
+// (3 of some 14 runs), and 150 ms did not (15 of 15).
+constexpr auto PipeWireLinkSettle = 150ms;
 
 struct OpenAttempt {
     MidiResult status = result::DeviceGone;
@@ -94,6 +99,22 @@ std::optional<std::string> waitForOwnConnection(const RtMidiPorts& ports, const 
     return std::nullopt;
 }
 
+// Waits until a connection that has just shown in the graph of PipeWire's server carries
+// messages, or until deadline. PipeWire's libjack shows a connection as soon as the server
+// has made the link, and the server only then agrees the link's format and buffers with
+// both clients; what the port writes meanwhile goes nowhere. A peer that has just started
+// (a port that comes back) takes longest, as its node is started for the link: a bank
+// select and program change sent right after such an open were lost most times, and
+// some sent while the link was being started were taken twice. libjack tells nothing
+// of the link starting to carry, so the wait is a time, and at least one cycle of the
+// server's.
+void waitForLinkToCarry(const JackMonitor& monitor, SteadyClock::time_point deadline) {
+    const std::uint32_t frame = monitor.cycleStartFrame();
+    const SteadyClock::time_point settled = std::min(deadline, SteadyClock::now() + PipeWireLinkSettle);
+    std::this_thread::sleep_until(settled);
+    monitor.waitForFrames(frame, monitor.bufferSize(), deadline);
+}
+
 }  // namespace
 
 RtMidiOutPort::RtMidiOutPort(RtMidiPorts& ports, PortEntry entry) : ports_(ports), entry_(std::move(entry)) {}
@@ -153,6 +174,7 @@ MidiResult RtMidiOutPort::openJack() {
         closeClient(std::move(attempt->client), closeBy);
         return stalled ? result::ServerNotResponding : result::Allocated;
     }
+    if (monitor->pipeWire()) waitForLinkToCarry(*monitor, openBy);
     client_ = std::move(attempt->client);
     monitor_ = monitor;
     ownPort_ = std::move(*ownPort);

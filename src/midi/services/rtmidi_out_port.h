@@ -31,6 +31,9 @@ public:
     // NoError; DeviceGone when no port of that name exists any more (or its system is
     // gone); Allocated when the system refused the connection; ServerNotResponding
     // when the JACK server does not answer within a second. NoError at once when open.
+    // A JACK port's open returns once its connection carries messages: on PipeWire's
+    // server that is some 150 ms after the connection shows (the first messages would be
+    // lost before).
     MidiResult open() override;
 
     // NoError once handed to the system; ServerGone after the JACK server shut down;
