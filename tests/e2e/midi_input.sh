@@ -7,6 +7,7 @@
 # left sounding at the device is turned off. Started with --no-midi-through, the input
 # lights the key the same and nothing of it reaches the device, which still plays the
 # window's own notes.
+# With E2E_SERVER=pipewire the same on a headless PipeWire session (see servers.sh).
 #   midi_input.sh <zelbrin binary> <scratch folder> [through|no-through]
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"
@@ -46,7 +47,7 @@ z_released() { awk -v z="$(key_face $KEY_Z_LEFT)" -v q="$released_face" 'BEGIN {
 z_released || fail "key Z does not look released before the input plays (face $(key_face $KEY_Z_LEFT), released $released_face)"
 
 # C4 held for 0.75 s of every second, from the loop's start.
-jack_midiseq seq 48000 0 60 36000 >"$WORK/seq.log" 2>&1 &
+"${E2E_JACK_RUN[@]}" jack_midiseq seq 48000 0 60 36000 >"$WORK/seq.log" 2>&1 &
 E2E_PIDS+=($!)
 wait_until 30 sh -c "$JACK_CONNECT seq:out '$INPUT' 2>/dev/null" || fail "jack_midiseq could not be connected to $INPUT"
 

@@ -4,6 +4,7 @@
 # key 31 is clicked; the port must receive exactly the instrument (bank 0, program 0)
 # and those two notes. Also: start-up shows no message box and loads no image-format
 # plugin, the window is fixed in size without maximize, and Exit ends the program.
+# With E2E_SERVER=pipewire the same on a headless PipeWire session (see servers.sh).
 #   play_keys.sh <zelbrin binary> <scratch folder> [screenshot.png]
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"

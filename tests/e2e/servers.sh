@@ -1,9 +1,12 @@
-# Sourced by the end-to-end tests: a JACK dummy server and an Xvfb display of the test's
-# own (unique names, so tests run in parallel), stopped on every way out of the script.
+# Sourced by the end-to-end tests: a JACK dummy server, or with E2E_SERVER=pipewire a
+# headless PipeWire session (see start_pipewire), and an Xvfb display of the test's own
+# (unique names, so tests run in parallel), stopped on every way out of the script.
 # Needs: WORK (a scratch folder); E2E_JACKD_FLAGS for jackd (default: a synchronous
 # server without real-time scheduling, see start_jack; the benches pass their own);
 # E2E_DUMMY_FLAGS, more arguments for the dummy driver (default: none).
-# Sets: JACK_DEFAULT_SERVER, DISPLAY, XDG_RUNTIME_DIR.
+# Sets: JACK_DEFAULT_SERVER (jackd) or DBUS_SESSION_BUS_ADDRESS (PipeWire), DISPLAY,
+# XDG_RUNTIME_DIR, and E2E_JACK_RUN, the command prefix a JACK client needs to reach the
+# test's server (nothing for jackd, pw-jack for PipeWire).
 # Start the program with start_app (its output goes to $WORK/app.log) and call
 # check_app_log before passing. Each step waits for what shows it done (a port listed,
 # a connection made, a window shown, its pixels painted, the keyboard focus), within
@@ -32,6 +35,10 @@ run_with_own_shm() {
 
 E2E_PIDS=()
 E2E_JACKD_PID=""
+# PipeWire's session, in the order started: stopped after every other process, last first.
+E2E_SESSION_PIDS=()
+E2E_SERVER=${E2E_SERVER:-jack}
+E2E_JACK_RUN=()
 
 # The JACK tools the tests look at and wire the server with, each a short-lived client,
 # given up on after 10 s: libjack now and then hangs such a client in its own close (a
@@ -52,14 +59,16 @@ stop_pids() {
     done
 }
 # The clients first, then the JACK server: a jackd that is killed instead of stopped
-# keeps its slot in jack2's table of servers for good.
+# keeps its slot in jack2's table of servers for good. PipeWire's session goes last, its
+# last-started part first, so that no part outlives what it serves.
 e2e_cleanup() {
-    local others=() pid
+    local others=() pid i
     for pid in "${E2E_PIDS[@]}"; do [ "$pid" = "$E2E_JACKD_PID" ] || others+=("$pid"); done
     [ ${#others[@]} -gt 0 ] && stop_pids 50 "${others[@]}"
     # A server a test stalled (SIGSTOP) takes no SIGTERM until it runs again.
     [ -n "$E2E_JACKD_PID" ] && { kill -CONT "$E2E_JACKD_PID" 2>/dev/null || true; }
     [ -n "$E2E_JACKD_PID" ] && stop_pids 150 "$E2E_JACKD_PID"
+    for ((i = ${#E2E_SESSION_PIDS[@]} - 1; i >= 0; i--)); do stop_pids 50 "${E2E_SESSION_PIDS[i]}"; done
     return 0
 }
 trap e2e_cleanup EXIT
@@ -72,7 +81,7 @@ fail() {
     if [ -n "${DISPLAY:-}" ] && import -window root "$WORK/failure.png" 2>/dev/null; then
         echo "--- the screen: $WORK/failure.png" >&2
     fi
-    for log in "$WORK"/app.log "$WORK"/xvfb.log; do
+    for log in "$WORK"/app.log "$WORK"/xvfb.log "$WORK"/pipewire.log "$WORK"/wireplumber.log "$WORK"/pipewire-pulse.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log"), last lines:" >&2; tail -n 15 "$log" >&2; }
     done
     # A loaded machine's server log is mostly xruns: counted, and the other lines shown.
@@ -83,7 +92,9 @@ fail() {
         clashed=$(sed -n 's/^Cannot connect to client name = \(.*\)$/\1/p' "$WORK/jackd.log" | sort -u | tr '\n' ' ')
         [ -z "$clashed" ] || echo "--- the server could not reach the new client(s) $clashed: a client of the same name opened at the same moment on another JACK server of this user (see run_with_own_shm)" >&2
     fi
-    exit 1
+    # A test that is expected to fail its last check (ctest's WILL_FAIL) tells a failure
+    # before it by another status, so that a broken set-up is not taken for that check.
+    exit "${E2E_FAIL_STATUS:-1}"
 }
 
 # Each Qt message of the program starts with its type ("qt.warning: ..."), so a warning
@@ -189,7 +200,58 @@ start_servers() {
     mkdir -p "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
 
-    start_jack
+    case "$E2E_SERVER" in
+        jack) start_jack ;;
+        pipewire) start_pipewire ;;
+        *) fail "unknown E2E_SERVER '$E2E_SERVER' (jack or pipewire)" ;;
+    esac
+    start_xvfb
+}
+
+# A headless PipeWire session of the test's own, as a desktop runs it: a D-Bus session
+# bus, pipewire, wireplumber (which makes the null sink auto_null when there is no sound
+# card, as here) and pipewire-pulse, all under the test's XDG_RUNTIME_DIR, whose
+# sockets (pipewire-0, pulse/native, bus) no other test shares. Its configuration and
+# state (wireplumber's remembered volumes and defaults) are kept in $WORK as well, so
+# that neither the machine's user files nor an earlier test change what a test sees.
+# JACK clients reach it through pipewire-jack: pw-jack puts PipeWire's libjack first.
+start_pipewire() {
+    local runtime=$XDG_RUNTIME_DIR
+    # A Unix socket's path holds 107 bytes; pulse/native is the longest of the session's.
+    [ ${#runtime} -le 90 ] || fail "the runtime folder $runtime is too long for the session's socket paths (107 bytes)"
+    unset JACK_DEFAULT_SERVER PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR PULSE_SERVER PULSE_RUNTIME_PATH DBUS_SESSION_BUS_ADDRESS
+    export XDG_CONFIG_HOME="$WORK/config" XDG_STATE_HOME="$WORK/state"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
+    E2E_JACK_RUN=(pw-jack)
+    JACK_LSP="timeout -s KILL 10 pw-jack jack_lsp"
+    JACK_WAIT="timeout -s KILL 10 pw-jack jack_wait"
+    JACK_CONNECT="timeout -s KILL 10 pw-jack jack_connect"
+    JACK_DISCONNECT="timeout -s KILL 10 pw-jack jack_disconnect"
+
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$WORK/dbus.log" 2>&1 &
+    E2E_SESSION_PIDS+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
+    wait_until 30 test -S "$runtime/bus" || fail "the D-Bus session bus did not start within 30 s: $(cat "$WORK/dbus.log")"
+
+    pipewire >"$WORK/pipewire.log" 2>&1 &
+    E2E_SESSION_PIDS+=($!)
+    wait_until 30 test -S "$runtime/pipewire-0" || fail "pipewire did not open its socket within 30 s"
+    wireplumber >"$WORK/wireplumber.log" 2>&1 &
+    E2E_SESSION_PIDS+=($!)
+    pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 &
+    E2E_SESSION_PIDS+=($!)
+    local pid
+    for pid in "${E2E_SESSION_PIDS[@]}"; do
+        kill -0 "$pid" 2>/dev/null || fail "a part of the PipeWire session ended at its start (pid $pid)"
+    done
+    # The session is ready once the pulse server lists the null sink: pipewire-pulse
+    # answers, and wireplumber has made the sink a sound goes to.
+    wait_until 30 sh -c "timeout -s KILL 10 pactl list short sinks | grep -q auto_null" ||
+        fail "the PipeWire session offered no null sink auto_null within 30 s; sinks: $(timeout 10 pactl list short sinks 2>&1 | tr '\n' ' ')"
+    wait_until 30 sh -c "$JACK_LSP >/dev/null" || fail "pipewire-jack reached no PipeWire within 30 s"
+}
+
+start_xvfb() {
     # Xvfb picks a free display itself and tells us which. It must not reset when its
     # last client leaves: the helpers' short clients (xwininfo, xdotool, import) come
     # and go, and a client connecting during a reset, the program at its start, is
@@ -221,16 +283,19 @@ start_servers() {
     fail "Xvfb did not start within 60 s"
 }
 
-# jack_midi_dump as the peer, its output in $WORK/dump.log. A client may be refused
-# while a busy server still settles; it is tried again then.
+# jack_midi_dump as the peer, its output in $WORK/dump.log; sets DUMP_PID. A client may
+# be refused while a busy server still settles; it is tried again then. On PipeWire the
+# dump's client is told to show its input as it came: pipewire-jack otherwise hands its
+# JACK clients a note-on of velocity 0 as a note-off (80 nn 40), a change of PipeWire's
+# that is no message of the program's.
 start_dump() {
-    local attempt dump_pid
+    local attempt
     for attempt in 1 2 3 4 5; do
-        jack_midi_dump >"$WORK/dump.log" 2>&1 &
-        dump_pid=$!
-        E2E_PIDS+=("$dump_pid")
+        PIPEWIRE_PROPS="{ jack.fix-midi-events = false }" "${E2E_JACK_RUN[@]}" jack_midi_dump >"$WORK/dump.log" 2>&1 &
+        DUMP_PID=$!
+        E2E_PIDS+=("$DUMP_PID")
         wait_until 10 sh -c "$JACK_LSP | grep -qx midi-monitor:input" && return 0
-        kill "$dump_pid" 2>/dev/null || true
+        kill "$DUMP_PID" 2>/dev/null || true
         sleep 0.5
     done
     cat "$WORK/dump.log" >&2
@@ -393,11 +458,12 @@ choose_dump_device() {
         fail "the main window ($WINDOW) did not get the keyboard within 60 s of the click; X gives it to $(xdotool getwindowfocus -f 2>&1)"
 }
 
-# Starts the program $1 with the arguments that follow and its output, each Qt message
-# tagged with its type, in $WORK/app.log; sets APP_PID and WINDOW (the main window's id,
+# Starts the program $1 with the arguments that follow (under pw-jack on PipeWire) and
+# its output, each Qt message tagged with its type, in $WORK/app.log; sets APP_PID (pw-jack
+# execs the program, so it is the program's) and WINDOW (the main window's id,
 # once it shows).
 start_app() {
-    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$@" >"$WORK/app.log" 2>&1 &
+    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "${E2E_JACK_RUN[@]}" "$@" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
     wait_for_main_window

@@ -4,6 +4,7 @@
 # starts on jack_midi_dump's port with the instrument chosen, by the same Clicks as entry
 # 0's: the port receives bank select 0 and program 105 (Banjo) at start-up, before any
 # click, then the note of a clicked key, and nothing else.
+# With E2E_SERVER=pipewire the same on a headless PipeWire session (see servers.sh).
 #   start_choice.sh <zelbrin binary> <scratch folder> <number|name>
 #     number: --device <the port's number in --list-devices> --instrument 105
 #     name:   --device Monitor --instrument banjo (unique parts, either case)
@@ -18,7 +19,7 @@ start_servers
 start_dump
 
 [ -e /dev/snd/seq ] && fail "the host's ALSA sequencer ports (/dev/snd/seq) would come before the JACK ports in the device list"
-"$APP" --list-devices >"$WORK/devices.txt" 2>"$WORK/list.log" || fail "--list-devices ended with status $?"
+"${E2E_JACK_RUN[@]}" "$APP" --list-devices >"$WORK/devices.txt" 2>"$WORK/list.log" || fail "--list-devices ended with status $?"
 [ -s "$WORK/list.log" ] && fail "--list-devices printed to stderr: $(cat "$WORK/list.log")"
 # The mapper and the synthesizer, then the server's MIDI inputs in the server's order.
 expected_devices=$(printf '0\tMIDI Mapper\n1\tZelbrin GM Synthesizer'; jack_midi_inputs | awk '{ printf "\n%d\t%s", NR + 1, $0 }')
