@@ -1,8 +1,12 @@
 #include "cli/commands.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "demo/clock_random_source.h"
@@ -13,6 +17,11 @@
 #include "midi/error_presenter.h"
 #include "midi/instruments.h"
 #include "midi/midi_out.h"
+
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace zelbrin::cli {
 
@@ -115,7 +124,7 @@ int listDemos() {
 // another: QSaveFile's commit misses a failure of its buffer's last flush (a short write
 // at a file size limit gave a truncated file and success), and the write after a short
 // one is the one that fails with the cause.
-bool writeAll(QSaveFile& file, const std::vector<std::uint8_t>& bytes) {
+bool writeAll(QIODevice& file, const std::vector<std::uint8_t>& bytes) {
     const char* data = reinterpret_cast<const char*>(bytes.data());
     auto remaining = static_cast<qint64>(bytes.size());
     while (remaining > 0) {
@@ -127,21 +136,119 @@ bool writeAll(QSaveFile& file, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// How an export reaches what FILE names, symbolic links followed:
+//   FILE                                 Way       why
+//   a regular file, or nothing yet       Replace   a failed write must leave the old file whole
+//   a FIFO, a character device           Straight  a rename would put a file in its place
+//   "-"                                  Stdout    standard output, as command-line tools take it
+//   a directory, a socket, a block device,
+//   a loop of links, an unreadable path  Refused   nothing a MIDI file can go into
+// A dangling link names nothing yet: its target is made, the link kept.
+enum class Way { Replace, Straight, Stdout, Refused };
+struct Target {
+    Way way = Way::Refused;
+    QString refusal;  // why, for Refused
+};
+
+Target exportTarget(const QString& name) {
+    namespace fs = std::filesystem;
+    if (name == QLatin1String("-")) return {Way::Stdout, {}};
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(name.toStdU16String()), error);
+    switch (status.type()) {
+        case fs::file_type::not_found:  // the error is the write's to tell, if any
+        case fs::file_type::regular:
+            return {Way::Replace, {}};
+        case fs::file_type::fifo:
+        case fs::file_type::character:
+            return {Way::Straight, {}};
+        case fs::file_type::directory:
+            // QSaveFile's own words, which this command always gave for a folder.
+            return {Way::Refused, QStringLiteral("Filename refers to a directory")};
+        case fs::file_type::socket:
+            return {Way::Refused, QStringLiteral("Filename refers to a socket")};
+        case fs::file_type::block:
+            return {Way::Refused, QStringLiteral("Filename refers to a block device")};
+        case fs::file_type::none:  // stat failed: a loop of links, a folder not searchable
+            return {Way::Refused, QString::fromLocal8Bit(error.message().c_str())};
+        default:
+            return {Way::Refused, QStringLiteral("Filename refers to no regular file")};
+    }
+}
+
 // Written beside the file and renamed over it once complete, so that a failure leaves the
-// file as it was and nothing half-written.
+// file as it was and nothing half-written. QSaveFile follows a symbolic link and replaces
+// its target, beside the target, so the link stays; a name with other hard links becomes
+// a new file, and the other names keep the old content.
+bool replaceFile(const QString& name, const std::vector<std::uint8_t>& bytes, QString* error) {
+    QSaveFile file(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(file, bytes) && file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
+// Into a FIFO or a device as it is (waiting, as a shell's > does, for a FIFO's reader);
+// never made: one that went since it was looked at fails rather than becoming a file.
+bool writeStraight(const QString& name, const std::vector<std::uint8_t>& bytes, QString* error) {
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly) &&
+        writeAll(file, bytes)) {
+        return true;
+    }
+    *error = file.errorString();
+    return false;
+}
+
+bool writeStdout(const std::vector<std::uint8_t>& bytes, QString* error) {
+    std::fflush(stdout);
+#if defined(Q_OS_WIN)
+    _setmode(_fileno(stdout), _O_BINARY);  // a text mode would make every 0A byte 0D 0A
+#endif
+    QFile out;
+    if (out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                 QFileDevice::DontCloseHandle) &&
+        writeAll(out, bytes)) {
+        return true;
+    }
+    *error = out.errorString();
+    return false;
+}
+
+// Status 0 only when the whole file went where FILE names; 1 with one line otherwise.
 int exportDemo(const CommandLine& line) {
     const demo::DemoDefinition* definition = demo::findDemo(line.demo.toStdString());
     if (definition == nullptr) return reportUsageError(QStringLiteral("unknown demo '%1'").arg(line.demo));
     demo::ClockRandomSource random(line.seed);
     const std::vector<std::uint8_t> bytes = demo::demoMidiFile(demo::recordDemo(*definition, random));
 
-    QSaveFile file(line.file);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
-        !file.commit()) {
-        printError(QStringLiteral("cannot write '%1': %2").arg(line.file, file.errorString()));
-        return ExitFailure;
+#if defined(SIGPIPE)
+    // A reader that goes before the end is a failed write, told as one, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    const Target target = exportTarget(line.file);
+    QString error = target.refusal;
+    bool written = false;
+    switch (target.way) {
+        case Way::Replace:
+            written = replaceFile(line.file, bytes, &error);
+            break;
+        case Way::Straight:
+            written = writeStraight(line.file, bytes, &error);
+            break;
+        case Way::Stdout:
+            written = writeStdout(bytes, &error);
+            break;
+        case Way::Refused:
+            break;
     }
-    return ExitSuccess;
+    if (written) return ExitSuccess;
+    if (target.way == Way::Stdout) {
+        printError(QStringLiteral("cannot write to standard output: %1").arg(error));
+    } else {
+        printError(QStringLiteral("cannot write '%1': %2").arg(line.file, error));
+    }
+    return ExitFailure;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "midi/midi_bytes.h"
 #include "midi/services/result_codes.h"
+#include "midi/services/short_message_bytes.h"
 
 namespace zelbrin::midi {
 
@@ -140,12 +141,18 @@ void MIDI_OUT::SendInputMsg(std::uint8_t status, std::uint8_t data1, std::uint8_
 
 void MIDI_OUT::send(std::uint32_t message, bool fromInput) {
     const MidiResult sent = services_.shortMsg(hMidiOut_, message);
-    lastSendFailed_ = sent != 0;
     if (sent == 0) {
+        lastSendFailed_ = false;
         recordSent(message);
         inputFailureShown_ = false;
         return;
     }
+    // A word that is no MIDI message, refused as such, never reached the device: it
+    // tells nothing of it, so the device keeps what it was (its note-offs owed at the
+    // close, the input's box state).
+    const bool unseen = sent == result::InvalidParam && !decodeShortMessage(message);
+    if (unseen && fromInput) return;
+    if (!unseen) lastSendFailed_ = true;
     // Marked before the box: what runs while it shows already finds the run ended, and
     // the input's next messages find their failure shown.
     if (pacedRun_) pacedRunFailed_ = true;

@@ -32,8 +32,9 @@ public:
     // Closes the open device; does nothing at all when none is open. hMidiOut is 0
     // afterwards, also when the close failed. First each note sounding on the device
     // (a note-on sent to it and no note-off since) gets its note-off, 0x90 note 0. A
-    // device whose last send failed has gone: it gets no note-off, and a failing close
-    // of it shows no box.
+    // device that refused the last well-formed message sent to it has gone: it gets no
+    // note-off, and a failing close of it shows no box. A word it never saw (no MIDI
+    // message, refused as such by the services, or not packed) leaves it as it was.
     void CloseMidiOut();
 
     // The open device has left the system's device list: it is let go without note-offs,
@@ -63,7 +64,8 @@ public:
     // A message that arrived at the MIDI input, sent on as SendShortMsg sends, except
     // that of failed sends in a row only the first shows its box: the input is paced by
     // other programs, and a box per message would bury the user. The next failure shows
-    // again once a send has succeeded or a device was opened.
+    // again once a send has succeeded or a device was opened. One that is no MIDI
+    // message, refused as such, shows none (the input's player drops those first).
     void SendInputMsg(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     // data2 * 0x10000 + data1 * 0x100 + status. Empty when data1 lies outside -128..127

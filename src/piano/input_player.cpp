@@ -4,8 +4,34 @@
 
 namespace zelbrin::piano {
 
+namespace {
+
+// Whether event is a channel message as MIDI 1.0 has it: a status byte 0x80..0xEF, then as
+// many data bytes as that status takes (one for program change and channel pressure, two
+// for the others), each 0..0x7F. A real-time byte or another system message is not one,
+// nor is a run of data bytes without its status: a sender's running status, never allowed
+// in a JACK event and resolved by the ALSA sequencer before it hands an event on.
+bool isChannelMessage(const midi::InputEvent& event) {
+    using namespace midi;
+    const std::uint8_t first = event.status();
+    if (first < status::NoteOff || first >= status::System) return false;
+    const std::uint8_t kind = first & status::KindMask;
+    const std::size_t length = (kind == status::ProgramChange || kind == status::ChannelPressure) ? 2 : 3;
+    if (event.size != length) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (event.bytes[i] > 0x7F) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void InputPlayer::play(const midi::InputEvent& event) {
     if (event.kind == midi::InputEvent::Kind::SourceGone) return sourceGone();
+    if (!isChannelMessage(event)) {
+        ++dropped_;
+        return;
+    }
     using namespace midi;
     const std::uint8_t kind = event.status() & status::KindMask;
     const std::uint8_t channel = event.status() & status::ChannelMask;

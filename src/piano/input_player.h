@@ -5,7 +5,10 @@
 // several channels shows pressed until all have let go; the piano's own playing holds
 // keys apart from the input (see PressedKeys). With the pass-through on, every channel
 // message goes on to the open device as it came, and a source that goes gets the
-// note-offs of the notes it left sounding there. Toolkit-free.
+// note-offs of the notes it left sounding there. What is no well-formed channel message
+// (a data byte over 0x7F, a status byte missing, a length wrong for its status, a system
+// message, real-time bytes among them) is dropped as it arrives, counted: it neither
+// lights a key nor reaches the device, so it brings no box. Toolkit-free.
 #pragma once
 
 #include <array>
@@ -28,6 +31,8 @@ public:
     bool passThrough() const { return passThrough_; }
 
     void play(const midi::InputEvent& event);
+    // Messages dropped by play as no well-formed channel message, since this was made.
+    std::uint64_t droppedMessages() const { return dropped_; }
 
     // Whether the input holds that note (0..127) on that channel (0..15).
     bool holds(int channel, int note) const {
@@ -43,6 +48,7 @@ private:
     midi::MIDI_OUT& port_;
     bool passThrough_ = true;
     std::array<std::bitset<128>, 16> held_{};
+    std::uint64_t dropped_ = 0;
 };
 
 }  // namespace zelbrin::piano

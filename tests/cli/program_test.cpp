@@ -1,19 +1,27 @@
 // The real program run with a table of command lines, without a display, a JACK server
 // or ALSA: its exit status and exactly what it prints to stdout and stderr; then what an
-// export leaves on disk when it succeeds and when its write fails, and that the window
+// export leaves on disk when it succeeds and when its write fails, a table of the kinds
+// of thing an export's FILE can name against what is left of each, and that the window
 // still starts on Qt's offscreen platform.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -43,6 +51,8 @@ std::string readAll(const fs::path& path) {
 struct Environment {
     std::vector<std::pair<std::string, std::string>> set;
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    // A command the program runs under (its path and arguments follow these), or none.
+    std::vector<std::string> wrapper = {};
 };
 
 // A scratch folder of the test's own; the program runs there with a runtime folder in
@@ -69,7 +79,8 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
                    std::chrono::seconds timeout = std::chrono::seconds(60),
                    const std::function<void(pid_t)>& whileRunning = nullptr) {
     const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-    std::vector<std::string> argv{ZELBRIN_PROGRAM};
+    std::vector<std::string> argv = environment.wrapper;
+    argv.push_back(ZELBRIN_PROGRAM);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
@@ -96,7 +107,7 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         _exit(127);
     }
     Outcome run;
@@ -328,6 +339,266 @@ TEST_F(Export, ARandomRunIsTheSameForOneSeed) {
     ASSERT_EQ(runProgram(scratch, {"--export-demo", "random", a.string(), "--seed", "7"}).status, 0);
     ASSERT_EQ(runProgram(scratch, {"--seed=7", "--export-demo=random", b.string()}).status, 0);
     EXPECT_EQ(readAll(a), readAll(b));
+}
+
+// Reads a FIFO from before the program opens it until the program has closed it again: a
+// write end of the test's own keeps the reader from taking the program's absence for the end.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& fifo)
+        : read_(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)),
+          write_(open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) {
+        fcntl(read_, F_SETFL, 0);
+        thread_ = std::thread([this] {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = read(read_, buffer, sizeof buffer)) > 0) received_.append(buffer, std::size_t(got));
+        });
+    }
+    ~FifoReader() { finish(); }
+    // What came through, once the program has ended.
+    const std::string& finish() {
+        if (thread_.joinable()) {
+            close(write_);
+            thread_.join();
+            close(read_);
+        }
+        return received_;
+    }
+
+private:
+    int read_;
+    int write_;
+    std::thread thread_;
+    std::string received_;
+};
+
+// What the test sets up beside FILE and reads back afterwards.
+struct TargetScene {
+    fs::path folder;
+    std::unique_ptr<FifoReader> reader;
+    std::string received;  // through the FIFO, or on stdout
+};
+
+struct TargetCase {
+    const char* name;
+    // Makes what FILE names in the scene's folder; returns FILE.
+    std::function<std::string(TargetScene&)> make;
+    int status;
+    std::string refusal;  // after "cannot write 'FILE': "; empty when it succeeds
+    // What must be left; exported: the bytes a successful export writes.
+    std::function<void(const TargetScene&, const std::string& exported)> left;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The names in folder, sorted: a temporary file left over shows here.
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether got is the export's bytes; a mismatch tells sizes, not a screen of binary.
+::testing::AssertionResult isTheExport(const std::string& got, const std::string& exported) {
+    if (got == exported) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << got.size() << " bytes that are not the export's " << exported.size();
+}
+
+fs::file_type kindOf(const fs::path& path) {
+    return fs::symlink_status(path).type();
+}
+
+class ExportTargets : public ::testing::TestWithParam<TargetCase> {
+protected:
+    void SetUp() override {
+        const fs::path reference = scratch.path() / "reference.mid";
+        ASSERT_EQ(runProgram(scratch, {"--export-demo", "polka", reference.string()}).status, 0);
+        exported = readAll(reference);
+        ASSERT_EQ(exported.substr(0, 4), "MThd");
+        scene.folder = scratch.path() / "targets";
+        fs::create_directories(scene.folder);
+    }
+    Scratch scratch;
+    std::string exported;
+    TargetScene scene;
+};
+
+// Faults guarded: a FIFO or a device turned into a regular file (and status 0), a link
+// replaced by a file, a loop of links taken for a file, a folder or a socket written
+// over or left with a temporary file, the other name of a hard link changed, a write
+// into standard output or a FIFO cut short or never made.
+TEST_P(ExportTargets, WriteOnlyWhereAFileCanGoAndLeaveTheRestAsItWas) {
+    const TargetCase& c = GetParam();
+    const std::string file = c.make(scene);
+    const Outcome run = runProgram(scratch, {"--export-demo", "polka", file}, {}, std::chrono::seconds(20));
+    if (scene.reader) scene.received = scene.reader->finish();
+    if (file == "-") scene.received = run.out;
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.refusal.empty() ? "" : "zelbrin: cannot write '" + file + "': " + c.refusal + "\n");
+    c.left(scene, exported);
+}
+
+const auto atFile = [](TargetScene& scene) { return (scene.folder / "t.mid").string(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportTargets,
+    ::testing::Values(
+        TargetCase{"a regular file is replaced",
+                   [](TargetScene& scene) {
+                       std::ofstream(scene.folder / "t.mid") << "the old file";
+                       return atFile(scene);
+                   },
+                   0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_EQ(kindOf(scene.folder / "t.mid"), fs::file_type::regular);
+                       EXPECT_TRUE(isTheExport(readAll(scene.folder / "t.mid"), exported));
+                       EXPECT_EQ(entries(scene.folder), std::vector<std::string>{"t.mid"});
+                   }},
+        TargetCase{"a missing file is made", atFile, 0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_TRUE(isTheExport(readAll(scene.folder / "t.mid"), exported));
+                       EXPECT_EQ(entries(scene.folder), std::vector<std::string>{"t.mid"});
+                   }},
+        TargetCase{"a FIFO with a reader is written into and stays a FIFO",
+                   [](TargetScene& scene) {
+                       const fs::path fifo = scene.folder / "t.mid";
+                       if (mkfifo(fifo.c_str(), 0600) != 0)
+                           ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+                       scene.reader = std::make_unique<FifoReader>(fifo);
+                       return fifo.string();
+                   },
+                   0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_EQ(kindOf(scene.folder / "t.mid"), fs::file_type::fifo);
+                       EXPECT_TRUE(isTheExport(scene.received, exported)) << "what the reader got";
+                       EXPECT_EQ(entries(scene.folder), std::vector<std::string>{"t.mid"});
+                   }},
+        TargetCase{"- is standard output", [](TargetScene&) { return std::string("-"); }, 0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_TRUE(isTheExport(scene.received, exported)) << "what stdout got";
+                       EXPECT_TRUE(entries(scene.folder).empty());
+                   }},
+        TargetCase{"a directory is refused",
+                   [](TargetScene& scene) {
+                       fs::create_directories(scene.folder / "t.mid");
+                       std::ofstream(scene.folder / "t.mid" / "inside") << "kept";
+                       return atFile(scene);
+                   },
+                   1, "Filename refers to a directory",
+                   [](const TargetScene& scene, const std::string&) {
+                       EXPECT_EQ(kindOf(scene.folder / "t.mid"), fs::file_type::directory);
+                       EXPECT_EQ(entries(scene.folder / "t.mid"), std::vector<std::string>{"inside"});
+                       EXPECT_EQ(readAll(scene.folder / "t.mid" / "inside"), "kept");
+                       EXPECT_EQ(entries(scene.folder), std::vector<std::string>{"t.mid"});
+                   }},
+        TargetCase{"a socket is refused",
+                   [](TargetScene& scene) {
+                       const fs::path path = scene.folder / "t.mid";
+                       sockaddr_un address{};
+                       address.sun_family = AF_UNIX;
+                       std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+                       const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                       if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                           ADD_FAILURE() << "bind: " << std::strerror(errno);
+                       close(socket);  // the socket file stays
+                       return path.string();
+                   },
+                   1, "Filename refers to a socket",
+                   [](const TargetScene& scene, const std::string&) {
+                       EXPECT_EQ(kindOf(scene.folder / "t.mid"), fs::file_type::socket);
+                       EXPECT_EQ(entries(scene.folder), std::vector<std::string>{"t.mid"});
+                   }},
+        TargetCase{"a link to a regular file replaces the target and stays a link",
+                   [](TargetScene& scene) {
+                       std::ofstream(scene.folder / "target.mid") << "the old file";
+                       fs::create_symlink("target.mid", scene.folder / "t.mid");
+                       return atFile(scene);
+                   },
+                   0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_EQ(kindOf(scene.folder / "t.mid"), fs::file_type::symlink);
+                       EXPECT_EQ(fs::read_symlink(scene.folder / "t.mid"), "target.mid");
+                       EXPECT_TRUE(isTheExport(readAll(scene.folder / "target.mid"), exported));
+                       EXPECT_EQ(entries(scene.folder), (std::vector<std::string>{"t.mid", "target.mid"}));
+                   }},
+        TargetCase{"a dangling link makes its target and stays a link",
+                   [](TargetScene& scene) {
+                       fs::create_symlink("target.mid", scene.folder / "t.mid");
+                       return atFile(scene);
+                   },
+                   0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_EQ(kindOf(scene.folder / "t.mid"), fs::file_type::symlink);
+                       EXPECT_TRUE(isTheExport(readAll(scene.folder / "target.mid"), exported));
+                       EXPECT_EQ(entries(scene.folder), (std::vector<std::string>{"t.mid", "target.mid"}));
+                   }},
+        TargetCase{"a loop of links is refused",
+                   [](TargetScene& scene) {
+                       fs::create_symlink("u.mid", scene.folder / "t.mid");
+                       fs::create_symlink("t.mid", scene.folder / "u.mid");
+                       return atFile(scene);
+                   },
+                   1, "Too many levels of symbolic links",
+                   [](const TargetScene& scene, const std::string&) {
+                       EXPECT_EQ(fs::read_symlink(scene.folder / "t.mid"), "u.mid");
+                       EXPECT_EQ(fs::read_symlink(scene.folder / "u.mid"), "t.mid");
+                       EXPECT_EQ(entries(scene.folder), (std::vector<std::string>{"t.mid", "u.mid"}));
+                   }},
+        TargetCase{"a hard link becomes a file of its own and the other name keeps its content",
+                   [](TargetScene& scene) {
+                       std::ofstream(scene.folder / "other.mid") << "the old file";
+                       fs::create_hard_link(scene.folder / "other.mid", scene.folder / "t.mid");
+                       return atFile(scene);
+                   },
+                   0, "",
+                   [](const TargetScene& scene, const std::string& exported) {
+                       EXPECT_TRUE(isTheExport(readAll(scene.folder / "t.mid"), exported));
+                       EXPECT_EQ(readAll(scene.folder / "other.mid"), "the old file");
+                       EXPECT_EQ(fs::hard_link_count(scene.folder / "other.mid"), 1u);
+                       EXPECT_EQ(entries(scene.folder), (std::vector<std::string>{"other.mid", "t.mid"}));
+                   }}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+// A character device, made in a tmpfs of a private mount namespace (never the machine's
+// own /dev): written into, and still a device afterwards. The fault guarded: the device
+// replaced by a regular file, as root once replaced the machine's /dev/null.
+TEST_F(Export, ACharacterDeviceIsWrittenIntoAndStaysADevice) {
+    const fs::path folder = scratch.path() / "dev";
+    fs::create_directories(folder);
+    Environment inNamespace;
+    inNamespace.set = {{"DEVICE_FOLDER", folder.string()}};
+    inNamespace.wrapper = {"unshare", "--mount", "--propagation", "private"};
+    if (getuid() != 0) inNamespace.wrapper.insert(inNamespace.wrapper.end(), {"--user", "--map-root-user"});
+    // 77: the node could not be made. What is left is told on stdout, the program's own
+    // output going to a file of its own.
+    inNamespace.wrapper.insert(
+        inNamespace.wrapper.end(),
+        {"sh", "-c",
+         "mount -t tmpfs tmpfs \"$DEVICE_FOLDER\" && mknod \"$DEVICE_FOLDER/null\" c 1 3 "
+         "|| exit 77; \"$@\" >\"$DEVICE_FOLDER/out\"; status=$?; "
+         "echo \"left: $(stat -c %F \"$DEVICE_FOLDER/null\")\"; exit $status",
+         "sh"});
+    const std::string device = (folder / "null").string();
+    const Outcome run = runProgram(scratch, {"--export-demo", "polka", device}, inNamespace);
+    if (run.status == 77 || run.status == 127 || run.err.rfind("unshare:", 0) == 0)
+        GTEST_SKIP() << "no character device can be made in a private mount namespace here (unshare "
+                        "or mknod refused; needs root or a kernel that allows it): "
+                     << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "left: character special file\n");
 }
 
 // QT_QPA_PLATFORM=offscreen and -platform offscreen: the window starts without a

@@ -1,5 +1,6 @@
 // Playing what arrives at the MIDI input: which keys show pressed (and held by which
-// source), what goes on to the device, and the boxes of a device that refuses it.
+// source), what goes on to the device, what is dropped as no channel message, and the
+// boxes of a device that refuses it.
 #include "piano/input_player.h"
 
 #include <gmock/gmock.h>
@@ -97,6 +98,80 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"all_sound_off", {{0x92, 60, 64}, {0x92, 84, 64}, {0xB2, 120, 0}}, {}},
         KeyCase{"other_controllers", {{0x90, 60, 64}, {0xB0, 7, 100}, {0xB0, 121, 0}, {0xB0, 64, 127}}, {7}},
         KeyCase{"program_and_pitch_bend", {{0x90, 60, 64}, {0xC0, 5}, {0xE0, 0, 64}, {0xD0, 90}}, {7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a sender may get wrong, or send that is no channel message, each row a run of
+// messages as they arrive (bytes of one message apiece) against what reaches the device
+// (the faithful double refuses what the system services refuse), which keys show, and
+// how many are dropped. None brings a box.
+struct StreamCase {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::vector<std::string> sent;
+    std::vector<int> shown;
+    std::uint64_t dropped;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputStreams : public InputPlaying, public ::testing::WithParamInterface<StreamCase> {};
+
+// Faults guarded: a malformed message lighting a key though nothing sounds (90 40 F7 lit
+// key 64), reaching the device and its box (90 C5 7F showed the services' "invalid
+// parameter"), releasing a key, or going uncounted; a real-time byte taken for a channel
+// message; a well-formed message after a malformed one lost.
+TEST_P(InputStreams, OnlyWellFormedChannelMessagesPlayAndTheRestAreDroppedCounted) {
+    const StreamCase& c = GetParam();
+    for (const auto& bytes : c.messages) {
+        midi::InputEvent event;
+        event.size = static_cast<std::uint8_t>(bytes.size());
+        std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 3), event.bytes.begin());
+        player.play(event);
+    }
+    EXPECT_EQ(services.messageBytes(), c.sent);
+    EXPECT_EQ(shownKeys(keys), c.shown);
+    EXPECT_EQ(player.droppedMessages(), c.dropped);
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+    for (const auto& call : services.callsOf(midi::ServiceCall::ShortMsg))
+        EXPECT_EQ(call.result, 0u) << "refused: " << call.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, InputStreams,
+    ::testing::Values(StreamCase{"velocity_over_7F", {{0x90, 0x40, 0xF7}}, {}, {}, 1},
+                      StreamCase{"note_over_7F", {{0x90, 0xC5, 0x7F}}, {}, {}, 1},
+                      StreamCase{"controller_value_over_7F", {{0xB0, 7, 0x80}}, {}, {}, 1},
+                      StreamCase{"program_over_7F", {{0xC0, 0x85}}, {}, {}, 1},
+                      StreamCase{"lone_data_byte", {{0x40}}, {}, {}, 1},
+                      StreamCase{"three_data_bytes_no_status", {{60, 64, 127}}, {}, {}, 1},
+                      StreamCase{
+                          "running_status_is_no_status", {{0x90, 60, 64}, {62, 64}}, {"90 3C 40 00"}, {7}, 1},
+                      StreamCase{"note_on_one_byte_short", {{0x90, 60}}, {}, {}, 1},
+                      StreamCase{"note_on_one_byte_long", {{0x90, 60, 64, 0}}, {}, {}, 1},
+                      StreamCase{"program_change_of_three", {{0xC0, 5, 0}}, {}, {}, 1},
+                      StreamCase{"pitch_bend_of_two", {{0xE0, 0}}, {}, {}, 1},
+                      StreamCase{"nothing", {{}}, {}, {}, 1},
+                      StreamCase{"system_exclusive", {{0xF0, 0x7E, 0xF7}}, {}, {}, 1},
+                      StreamCase{"system_common", {{0xF2, 0, 0}, {0xF3, 1}, {0xF6}}, {}, {}, 3},
+                      StreamCase{"real_time_bytes", {{0xF8}, {0xFA}, {0xFE}, {0xFF}}, {}, {}, 4},
+                      StreamCase{"real_time_byte_inside_a_note", {{0x90, 0xF8, 0x40}}, {}, {}, 1},
+                      StreamCase{"malformed_note_off_lets_nothing_go",
+                                 {{0x90, 60, 64}, {0x80, 60, 0x80}},
+                                 {"90 3C 40 00"},
+                                 {7},
+                                 1},
+                      StreamCase{"well_formed_around_real_time",
+                                 {{0x90, 60, 64}, {0xF8}, {0x80, 60, 0}},
+                                 {"90 3C 40 00", "80 3C 00 00"},
+                                 {},
+                                 1},
+                      StreamCase{"note_on_velocity_zero_lets_go",
+                                 {{0x90, 64, 100}, {0x90, 64, 0}},
+                                 {"90 40 64 00", "90 40 00 00"},
+                                 {},
+                                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: a message passed on changed (channel, note, velocity, length) or not at

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,88 @@ TEST_F(OutputPort, ADeviceWhoseLastSendFailedGetsNoNoteOffsAndNoCloseBox) {
     EXPECT_THAT(presenter.boxes, IsEmpty());
     EXPECT_EQ(port.hMidiOut(), 0u);
 }
+
+// A note sounds, then something is refused, then the exit (a signal's, the close box's)
+// closes the device: only a device that refused a well-formed message has failed and goes
+// without its note-offs; a word it never saw (refused as no MIDI message before it was
+// sent, or not packed at all) says nothing of it.
+struct RefusalCase {
+    const char* name;
+    std::function<void(RecordingMidiServices&, MIDI_OUT&)> refused;
+    std::size_t boxes;  // shown by the refusals
+    std::vector<std::string> atExit;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusalsBeforeTheExit : public ::testing::TestWithParam<RefusalCase> {};
+
+// Fault guarded: one malformed message from the input, refused, leaving the note passed
+// through before it sounding after SIGTERM, SIGINT or SIGHUP.
+TEST_P(RefusalsBeforeTheExit, LeaveTheNoteOffsToADeviceThatNeverSawTheMessage) {
+    RecordingMidiServices services;
+    services.addPort("p");
+    testing::RecordingPresenter presenter;
+    MIDI_OUT port(services, presenter);
+    port.OpenMidiOut(0);
+    port.SendInputMsg(0x90, 0x40, 0x7F);
+    GetParam().refused(services, port);
+    EXPECT_EQ(presenter.boxes.size(), GetParam().boxes);
+    services.clearCalls();
+    port.ShutDown();
+    EXPECT_EQ(services.messageBytes(), GetParam().atExit);
+    EXPECT_EQ(services.callsOf(ServiceCall::Close).size(), 1u);
+}
+
+const std::vector<std::string> TheNoteOff{"90 40 00 00"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalsBeforeTheExit,
+    ::testing::Values(
+        RefusalCase{"input_data_byte_over_7F",
+                    [](RecordingMidiServices&, MIDI_OUT& port) { port.SendInputMsg(0x90, 0xC5, 0x7F); }, 0,
+                    TheNoteOff},
+        RefusalCase{"input_system_exclusive",
+                    [](RecordingMidiServices&, MIDI_OUT& port) { port.SendInputMsg(0xF0, 0x7E, 0x7F); }, 0,
+                    TheNoteOff},
+        RefusalCase{"word_with_a_data_byte_over_7F",
+                    [](RecordingMidiServices&, MIDI_OUT& port) { port.SendShortMsg(0x90, 60, 0xC5); }, 1,
+                    TheNoteOff},
+        RefusalCase{"word_that_cannot_be_packed",
+                    [](RecordingMidiServices&, MIDI_OUT& port) { port.SendShortMsg(0x90, 128, 127); }, 1,
+                    TheNoteOff},
+        RefusalCase{"well_formed_refused_by_the_device",
+                    [](RecordingMidiServices& services, MIDI_OUT& port) {
+                        services.failCall(ServiceCall::ShortMsg, result::ServerGone, 1);
+                        port.SendInputMsg(0x90, 62, 0x7F);
+                    },
+                    1,
+                    {}},
+        RefusalCase{"well_formed_refused_as_an_invalid_parameter",
+                    [](RecordingMidiServices& services, MIDI_OUT& port) {
+                        services.failCall(ServiceCall::ShortMsg, result::InvalidParam, 1);
+                        port.SendInputMsg(0x90, 62, 0x7F);
+                    },
+                    1,
+                    {}},
+        RefusalCase{"malformed_after_the_device_failed",
+                    [](RecordingMidiServices& services, MIDI_OUT& port) {
+                        services.failCall(ServiceCall::ShortMsg, result::ServerGone, 1);
+                        port.SendInputMsg(0x90, 62, 0x7F);
+                        port.SendInputMsg(0x90, 0xC5, 0x7F);
+                    },
+                    1,
+                    {}},
+        RefusalCase{"malformed_then_a_send_through",
+                    [](RecordingMidiServices&, MIDI_OUT& port) {
+                        port.SendInputMsg(0x90, 0xC5, 0x7F);
+                        port.SendInputMsg(0x90, 62, 0x7F);
+                    },
+                    0,
+                    {"90 3E 00 00", "90 40 00 00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputPort, ANoteOffThatFailsAtTheCloseEndsTheNoteOffsWithoutABox) {
     port.OpenMidiOut(0);

@@ -1,14 +1,17 @@
 // The MIDI input playing the main window, on the offscreen platform with the recording
 // MIDI services: what a test delivers from a thread of its own (as the input's threads
 // do) lights the keys and passes through to the open device, on the window's thread
-// alone, in order and with nothing lost; beside the mouse and under a playing demo.
+// alone, in order and with nothing lost; beside the mouse and under a playing demo. What
+// is no well-formed channel message is dropped on arrival: no key, no send, no box.
 #include <QListWidget>
 #include <QTest>
 #include <QThread>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
@@ -63,6 +66,29 @@ private:
     void fromInputThread(Deliver deliver) {
         std::thread input(deliver);
         input.join();
+    }
+    // Clears the record of calls, delivers each message's bytes as they came, then a
+    // marker that only passes through (polyphonic pressure of channel 16), and waits until
+    // the marker has reached the device: everything before it has been played then.
+    // Returns what was sent before it.
+    QStringList deliverAndSettle(const std::vector<std::vector<std::uint8_t>>& messages) {
+        services->clearCalls();
+        fromInputThread([&] {
+            for (const auto& bytes : messages) services->deliverInputBytes(bytes);
+            services->deliverInput(0xAF, 0x7F, 0x7F);
+        });
+        const QString marker = QStringLiteral("AF 7F 7F");
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!sent().isEmpty() && sent().constLast() == marker, 20000); }();
+        QStringList before = sent();
+        before.removeLast();
+        return before;
+    }
+    QList<int> keysLit() {
+        QList<int> lit;
+        for (int k = 0; k < 32; ++k) {
+            if (key(k)->isChecked()) lit << k;
+        }
+        return lit;
     }
     int keysShown() {
         int shown = 0;
@@ -251,6 +277,105 @@ private slots:
         QCOMPARE(sent(), (QStringList{"90 3C 40", "90 3D 40", "90 3E 40", "90 40 40"}));
         QCOMPARE(presenter.boxes.size(), std::size_t{1});
         QCOMPARE(keysShown(), 4);
+    }
+
+    void malformedInputIsDroppedWithNoKeyAndNoBox_data() {
+        QTest::addColumn<QList<QByteArray>>("messages");
+        QTest::addColumn<QStringList>("expectedSent");
+        QTest::addColumn<QList<int>>("expectedLit");
+        QTest::addColumn<int>("expectedDropped");
+        const auto bytes = [](std::initializer_list<int> values) {
+            QByteArray out;
+            for (int v : values) out.append(static_cast<char>(v));
+            return out;
+        };
+        QTest::newRow("note over 7F")
+            << QList{bytes({0x90, 0xC5, 0x7F})} << QStringList{} << QList<int>{} << 1;
+        QTest::newRow("velocity over 7F")
+            << QList{bytes({0x90, 0x40, 0xF7})} << QStringList{} << QList<int>{} << 1;
+        QTest::newRow("lone data byte") << QList{bytes({0x40})} << QStringList{} << QList<int>{} << 1;
+        QTest::newRow("running status") << QList{bytes({0x90, 0x3C, 0x40}), bytes({0x3E, 0x40})}
+                                        << QStringList{"90 3C 40"} << QList<int>{7} << 1;
+        QTest::newRow("wrong lengths")
+            << QList{bytes({0x90, 0x3C}), bytes({0xC0, 5, 0}), bytes({0x90, 0x3C, 0x40, 0})} << QStringList{}
+            << QList<int>{} << 3;
+        QTest::newRow("system exclusive and common")
+            << QList{bytes({0xF0, 0x7E, 0xF7}), bytes({0xF2, 0, 0})} << QStringList{} << QList<int>{} << 2;
+        QTest::newRow("real-time bytes") << QList{bytes({0xF8}), bytes({0xFA}), bytes({0xFE}), bytes({0xFF})}
+                                         << QStringList{} << QList<int>{} << 4;
+        QTest::newRow("velocity 0 lets go") << QList{bytes({0x90, 0x3C, 0x40}), bytes({0x90, 0x3C, 0x00})}
+                                            << QStringList{"90 3C 40", "90 3C 00"} << QList<int>{} << 0;
+        QTest::newRow("malformed note-off keeps the key")
+            << QList{bytes({0x90, 0x3C, 0x40}), bytes({0x80, 0x3C, 0x80})} << QStringList{"90 3C 40"}
+            << QList<int>{7} << 1;
+    }
+    // Faults guarded: 90 C5 7F bringing the services' "invalid parameter" box, 90 40 F7
+    // lighting key 64 though nothing was sent, a real-time byte or a running-status pair
+    // taken for a channel message, the drops going uncounted.
+    void malformedInputIsDroppedWithNoKeyAndNoBox() {
+        QFETCH(QList<QByteArray>, messages);
+        QFETCH(QStringList, expectedSent);
+        QFETCH(QList<int>, expectedLit);
+        QFETCH(int, expectedDropped);
+        start();
+        std::vector<std::vector<std::uint8_t>> delivered;
+        for (const QByteArray& m : messages) delivered.emplace_back(m.begin(), m.end());
+        QCOMPARE(deliverAndSettle(delivered), expectedSent);
+        QCOMPARE(keysLit(), expectedLit);
+        QCOMPARE(window->inputPlayer().droppedMessages(), std::uint64_t(expectedDropped));
+        QVERIFY(presenter.boxes.empty());
+    }
+
+    void theExitTurnsOffWhatTheInputLeftSounding_data() {
+        QTest::addColumn<bool>("deviceRefuses");
+        QTest::addColumn<QStringList>("atExit");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("after a malformed message") << false << QStringList{"90 40 00"} << 0;
+        QTest::newRow("after the device refused a message") << true << QStringList{} << 1;
+    }
+    // Fault guarded: one malformed message after a note passed through, refused, making
+    // the exit SIGTERM, SIGINT and SIGHUP take (onExitClick) skip the note's note-off.
+    // Only a device that refused a well-formed message has gone and gets none.
+    void theExitTurnsOffWhatTheInputLeftSounding() {
+        QFETCH(bool, deviceRefuses);
+        QFETCH(QStringList, atExit);
+        QFETCH(int, boxes);
+        start();
+        deliverAndSettle({{0x90, 0x40, 0x7F}});
+        if (deviceRefuses) {
+            // The message and the marker after it: the device's last send failed.
+            services->failCall(zelbrin::midi::ServiceCall::ShortMsg, zelbrin::midi::result::ServerGone, 2);
+            deliverAndSettle({{0x90, 0x3E, 0x7F}});
+        } else {
+            deliverAndSettle({{0x90, 0xC5, 0x7F}});
+        }
+        services->clearCalls();
+        window->onExitClick();
+        QCOMPARE(sent(), atExit);
+        QCOMPARE(int(presenter.boxes.size()), boxes);
+    }
+
+    // Faults guarded: random input (a sender gone wrong, a port fed noise) queueing boxes
+    // (over 400 for 100 kB) or refused sends, or a message neither played nor counted.
+    void aHundredKilobytesOfRandomInputBringNoBox() {
+        start();
+        std::mt19937 random(20270103);
+        std::uniform_int_distribution<int> byte(0, 255), length(1, 3);
+        std::vector<std::vector<std::uint8_t>> messages;
+        std::size_t total = 0;
+        while (total < 100 * 1024) {
+            std::vector<std::uint8_t> message(static_cast<std::size_t>(length(random)));
+            for (auto& b : message) b = static_cast<std::uint8_t>(byte(random));
+            total += message.size();
+            messages.push_back(std::move(message));
+        }
+        const QStringList played = deliverAndSettle(messages);
+        QVERIFY(presenter.boxes.empty());
+        for (const auto& call : services->callsOf(zelbrin::midi::ServiceCall::ShortMsg))
+            QVERIFY2(call.result == 0, call.toString().c_str());
+        QCOMPARE(std::uint64_t(played.size()) + window->inputPlayer().droppedMessages(),
+                 std::uint64_t(messages.size()));
+        QCOMPARE(window->inputLink()->dropped(), std::uint64_t{0});
     }
 
     // Fault guarded: input reaching a window that has gone.

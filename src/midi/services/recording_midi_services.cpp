@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "midi/services/result_codes.h"
+#include "midi/services/short_message_bytes.h"
 
 namespace zelbrin::midi {
 
@@ -86,6 +87,13 @@ void RecordingMidiServices::deliverInput(std::uint8_t status, std::uint8_t data1
     const std::uint8_t kind = status & 0xF0;
     event.size = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
     event.bytes = {status, data1, event.size == 3 ? data2 : std::uint8_t{0}};
+    inputListener_(event);
+}
+
+void RecordingMidiServices::deliverInputBytes(const std::vector<std::uint8_t>& bytes) {
+    InputEvent event;
+    event.size = static_cast<std::uint8_t>(std::min<std::size_t>(bytes.size(), 255));
+    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), event.bytes.size()), event.bytes.begin());
     inputListener_(event);
 }
 
@@ -208,6 +216,8 @@ MidiResult RecordingMidiServices::shortMsg(MidiOutHandle handle, std::uint32_t m
         call.result = *failure;
     } else if (!open_.count(handle)) {
         call.result = result::InvalidHandle;
+    } else if (!decodeShortMessage(message)) {
+        call.result = result::InvalidParam;
     }
     return record(call);
 }

@@ -1,8 +1,9 @@
 // Test double of the MIDI services: a configurable set of devices, every call recorded
-// with its arguments in order, and any call made to fail with any code. Handles are
-// checked like the real services check them, so a send to handle 0 or to a closed handle
-// is refused with InvalidHandle. Its MIDI input is told what a test delivers, from any
-// thread, as the real input's threads tell it.
+// with its arguments in order, and any call made to fail with any code. Handles and words
+// are checked like the system services check them, so a send to handle 0 or to a closed
+// handle is refused with InvalidHandle, and a word that is no MIDI short message (see
+// decodeShortMessage) with InvalidParam. Its MIDI input is told what a test delivers, from
+// any thread, as the real input's threads tell it.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +89,10 @@ public:
     // A channel message arriving at the input (two bytes for program change and channel
     // pressure), or its source going away, told to the listener on the calling thread.
     void deliverInput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2 = 0);
+    // One message of any bytes (empty ones aside), as a sender's event reaches the input:
+    // its size their count (at most 255), its first three kept. For what is no channel
+    // message: a data byte over 0x7F, a wrong length, a lone data byte, a system message.
+    void deliverInputBytes(const std::vector<std::uint8_t>& bytes);
     void deliverSourceGone();
 
 private:
