@@ -23,6 +23,8 @@ ZELBRIN_TEST_PACKAGES=(
   mingw-w64 wine64 fonts-wine
   # scripts/windows-qt: Qt's source through apt-get source, built with Ninja
   dpkg-dev ninja-build
+  # scripts/package: the Debian package checked with lintian, the Windows installer
+  lintian nsis
 )
 
 # zelbrin_install_packages package...: installs those that are missing.
