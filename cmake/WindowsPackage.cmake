@@ -1,6 +1,7 @@
 # The Windows download: zelbrin.exe with what it loads beside it (Qt's DLLs, the windows
 # platform and the MinGW runtime Qt's DLLs link), so that the installed folder runs as it
-# is; cpack zips that folder.
+# is, and the licence texts of all three; cpack zips that folder or makes an installer of
+# it (cmake/WindowsInstaller.cmake).
 if(NOT (WIN32 AND TARGET zelbrin))
   return()
 endif()
@@ -35,10 +36,13 @@ if(MINGW)
   endforeach()
 endif()
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME Zelbrin)
-set(CPACK_PACKAGE_VENDOR Zelbrin)
-set(CPACK_PACKAGE_FILE_NAME zelbrin-${PROJECT_VERSION}-windows-x86_64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The Qt these DLLs are: its version, and the Debian source package's version when
+# scripts/windows-qt built it (its stamp holds that version).
+set(ZELBRIN_QT_VERSION ${Qt6Core_VERSION})
+set(ZELBRIN_QT_DEBIAN_VERSION "")
+if(ZELBRIN_WINDOWS_QT AND EXISTS ${ZELBRIN_WINDOWS_QT}/.zelbrin-complete)
+  file(STRINGS ${ZELBRIN_WINDOWS_QT}/.zelbrin-complete ZELBRIN_QT_DEBIAN_VERSION LIMIT_COUNT 1)
+endif()
+
+# The licence texts, the ZIP and the installer.
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)

@@ -23,6 +23,8 @@ ZELBRIN_TEST_PACKAGES=(
   mingw-w64 wine64 fonts-wine
   # scripts/windows-qt: Qt's source through apt-get source, built with Ninja
   dpkg-dev ninja-build
+  # scripts/package: the Debian package checked with lintian, the Windows installer
+  lintian nsis
 )
 
 # zelbrin_install_packages package...: installs those that are missing.
@@ -48,4 +50,20 @@ zelbrin_configure() {
 # zelbrin_build [extra cmake arguments...]: configures and builds every target.
 zelbrin_build() {
   zelbrin_configure "$@" && cmake --build "$ZELBRIN_BUILD" --parallel "$(nproc)"
+}
+
+# zelbrin_build_native: the native build in build/ as scripts/test makes it (with its tests
+# and benches, warnings as errors); scripts/package packs that same build.
+zelbrin_build_native() {
+  zelbrin_build -DZELBRIN_WERROR=ON -DZELBRIN_BUILD_TESTS=ON -DZELBRIN_BUILD_BENCH=ON
+}
+
+# zelbrin_build_windows: the Windows cross-build in build/windows/, on Qt for Windows from
+# its cache (scripts/windows-qt builds it once).
+zelbrin_build_windows() {
+  local windows_qt
+  windows_qt=$("$ZELBRIN_ROOT/scripts/windows-qt") &&
+    ZELBRIN_BUILD="$ZELBRIN_ROOT/build/windows" zelbrin_build -DZELBRIN_WERROR=ON \
+      -DCMAKE_TOOLCHAIN_FILE="$ZELBRIN_ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \
+      -DZELBRIN_WINDOWS_QT="$windows_qt"
 }

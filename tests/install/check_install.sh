@@ -67,6 +67,8 @@ if [ -f "$metainfo" ]; then
     appstreamcli validate-tree --no-net --strict "$prefix" || fail "appstreamcli validate-tree rejects $prefix"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not list release $version"
     grep -q "<name>$title</name>" "$metainfo" || fail "the metainfo's name is not $title"
+    license=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
+    [ "$license" = GPL-3.0-or-later ] || fail "the metainfo's project licence is '$license', not GPL-3.0-or-later"
 fi
 
 manual=$prefix/share/man/man1/zelbrin.1
