@@ -287,6 +287,8 @@ int listDevices(midi::MidiServices& services) {
     const std::vector<std::string> texts = deviceTexts(services);
     if (texts.empty()) printError(QStringLiteral("no MIDI output device"));
     print(stdout, entryLines(texts, allRows(texts), {}));
+    if (const std::string note = services.listNote(); !note.empty())
+        printError(QStringLiteral("note: ") + QString::fromStdString(note));
     return ExitSuccess;
 }
 

@@ -88,7 +88,8 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
 
     const pid_t pid = fork();
     if (pid == 0) {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                                 "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR"})
             unsetenv(name);
         setenv("XDG_RUNTIME_DIR", (scratch.path() / "runtime").c_str(), 1);
         setenv("JACK_DEFAULT_SERVER", ("zelbrin-none-" + std::to_string(getpid())).c_str(), 1);
@@ -600,6 +601,94 @@ TEST_F(Export, ACharacterDeviceIsWrittenIntoAndStaysADevice) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "left: character special file\n");
 }
+
+// A socket file at path, left behind once its socket is closed, as a server's is.
+void makeSocketFile(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        ADD_FAILURE() << "bind " << path << ": " << std::strerror(errno);
+    close(socket);
+}
+
+// --list-devices on a desktop that runs PipeWire, with JACK's own libjack: the list
+// lacks PipeWire's ports, and a note says how to see them. Rows: where PipeWire's socket
+// is (or a file that is none), and the environment that points there.
+struct PipeWireNoteCase {
+    const char* name;
+    const char* socketAt;  // under the scratch folder; empty for none
+    bool regularFileInstead;
+    std::vector<std::pair<std::string, std::string>> environment;  // "@" stands for the scratch folder
+    bool noted;
+};
+
+void PrintTo(const PipeWireNoteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PipeWireNote : public ::testing::TestWithParam<PipeWireNoteCase> {
+protected:
+    Scratch scratch;
+};
+
+TEST_P(PipeWireNote, TellsHowToSeePipeWiresPorts) {
+    const PipeWireNoteCase& c = GetParam();
+    if (*c.socketAt != '\0') {
+        const fs::path at = scratch.path() / c.socketAt;
+        if (c.regularFileInstead) {
+            fs::create_directories(at.parent_path());
+            std::ofstream(at) << "no socket";
+        } else {
+            makeSocketFile(at);
+        }
+    }
+    Environment environment;
+    for (auto [name, value] : c.environment) {
+        if (value.starts_with("@")) value = scratch.path().string() + value.substr(1);
+        environment.set.emplace_back(name, value);
+    }
+    const Outcome run = runProgram(scratch, {"--list-devices"}, environment);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, StartsWith("0\tMIDI Mapper\n1\tZelbrin GM Synthesizer\n"));
+    const std::string note =
+        "zelbrin: note: PipeWire runs, but Zelbrin uses JACK's own library, which lists none of PipeWire's "
+        "ports; start it as \"pw-jack zelbrin\" to list them\n";
+    EXPECT_EQ(run.err, c.noted ? note : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PipeWireNote,
+    ::testing::Values(
+        PipeWireNoteCase{"no PipeWire", "", false, {}, false},
+        PipeWireNoteCase{"its socket in the runtime folder", "runtime/pipewire-0", false, {}, true},
+        PipeWireNoteCase{"a file of that name that is no socket", "runtime/pipewire-0", true, {}, false},
+        PipeWireNoteCase{
+            "its own runtime folder", "pw/pipewire-0", false, {{"PIPEWIRE_RUNTIME_DIR", "@/pw"}}, true},
+        PipeWireNoteCase{"a remote of another name",
+                         "runtime/pipewire-1",
+                         false,
+                         {{"PIPEWIRE_REMOTE", "pipewire-1"}},
+                         true},
+        PipeWireNoteCase{"a remote named by its path",
+                         "elsewhere/socket",
+                         false,
+                         {{"PIPEWIRE_REMOTE", "@/elsewhere/socket"}},
+                         true},
+        PipeWireNoteCase{"a remote that is not there",
+                         "runtime/pipewire-0",
+                         false,
+                         {{"PIPEWIRE_REMOTE", "pipewire-7"}},
+                         false}),
+    [](const ::testing::TestParamInfo<PipeWireNoteCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); },
+            '_');
+        return name;
+    });
 
 // QT_QPA_PLATFORM=offscreen and -platform offscreen: the window starts without a
 // display (the widget tests run so), until it is asked to end.

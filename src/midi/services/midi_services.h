@@ -93,6 +93,10 @@ public:
     // off heavy work so as not to slow the start begin it now. The six output calls
     // work whether or not this is ever called.
     virtual void startDeferredWork() {}
+
+    // A line telling why the device list may lack ports the user expects (ports of a
+    // sound server these services cannot reach as they run); empty when there is none.
+    virtual std::string listNote() const { return {}; }
 };
 
 }  // namespace zelbrin::midi

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "midi/services/jack_monitor.h"
+#include "midi/services/pipewire_note.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
 #include "midi/services/soundfont_locator.h"
@@ -104,6 +105,10 @@ SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
           const SteadyClock::time_point now = SteadyClock::now();
           synth->waitForLoad(now + InputWaitForSynthAsked, now + InputWaitForSynth);
       }) {}
+
+std::string SystemMidiServices::listNote() const {
+    return pipeWirePortsNote();
+}
 
 SystemMidiServices::~SystemMidiServices() {
     // One bound for all that waits on a server, so that a JACK server that does not

@@ -70,6 +70,8 @@ public:
     RtMidiInput* input() override { return &input_; }
     // Starts the synthesizer's set-up if its first open put it off (see SynthOptions::loadDelay).
     void startDeferredWork() override { synth_->start(); }
+    // PipeWire's ports, missing under JACK's own libjack (see pipeWirePortsNote).
+    std::string listNote() const override;
 
     FluidSynthPort& synth() { return *synth_; }
 
