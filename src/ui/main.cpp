@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     }
     if (line.action != cli::Action::StartWindow) return cli::runCommand(line);
 
-    cli::DisplayCheck display(line.platform, line.display);
+    cli::DisplayCheck display(line.platform, line.display, line.platformPluginPath);
     if (display.missing()) return cli::reportNoDisplay(*display.missing());
     // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();

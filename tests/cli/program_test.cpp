@@ -222,6 +222,21 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              "",
              "zelbrin: no display to open the window on: DISPLAY is not set\n"},
+        // Fault guarded: Qt's abort (its lines, a core, status 134) for a platform it
+        // has no plugin for.
+        Case{"a platform Qt has no plugin for",
+             {"-platform", "nonesuch"},
+             {},
+             1,
+             "",
+             MatchesRegex("zelbrin: no display to open the window on: Qt has no platform plugin 'nonesuch' "
+                          "\\(it has [a-z0-9, -]*offscreen[a-z0-9, -]*\\)\n")},
+        Case{"a platform Qt has no plugin for, from the environment",
+             {},
+             {{{"QT_QPA_PLATFORM", "nonesuch"}}},
+             1,
+             "",
+             StartsWith("zelbrin: no display to open the window on: Qt has no platform plugin 'nonesuch' ")},
         Case{"list devices", {"--list-devices"}, {}, 0, BuiltInDevices, ""},
         Case{"list demos",
              {"--list-demos"},
