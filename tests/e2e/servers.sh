@@ -395,9 +395,15 @@ choose_dump_device() {
 
 # Starts the program $1 with the arguments that follow and its output, each Qt message
 # tagged with its type, in $WORK/app.log; sets APP_PID and WINDOW (the main window's id,
-# once it shows).
+# once it shows). It starts as a terminal's foreground program does, SIGHUP, SIGINT and
+# SIGTERM at their default actions (a script's background job starts with SIGINT
+# ignored, and the program keeps a signal ignored at its start), except those named in
+# E2E_IGNORED_SIGNALS ("HUP,INT"), which it starts with ignored, as under nohup.
 start_app() {
-    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "$@" >"$WORK/app.log" 2>&1 &
+    local ignored=()
+    [ -n "${E2E_IGNORED_SIGNALS:-}" ] && ignored=("--ignore-signal=$E2E_IGNORED_SIGNALS")
+    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" env --default-signal=HUP,INT,TERM "${ignored[@]}" "$@" \
+        >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
     wait_for_main_window
