@@ -61,8 +61,8 @@ bool startsWithOneOf(const QString& name, const std::array<const char*, N>& pref
     return false;
 }
 
-// Takes Qt's options out of arguments, keeping -platform's and -display's values in
-// line. Everything after "--" is ours.
+// Takes Qt's options out of arguments, keeping the values of -platform, -display and
+// -platformpluginpath in line. Everything after "--" is ours.
 std::optional<QString> takeToolkitOptions(QStringList& arguments, CommandLine& line) {
     QStringList ours{arguments.value(0)};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -81,6 +81,7 @@ std::optional<QString> takeToolkitOptions(QStringList& arguments, CommandLine& l
             const QString& value = arguments[++i];
             if (name == QLatin1String("platform")) line.platform = value;
             if (name == QLatin1String("display")) line.display = value;
+            if (name == QLatin1String("platformpluginpath")) line.platformPluginPath = value;
         } else if (!among(name, ToolkitFlags) && !startsWithOneOf(name, ToolkitJoinedOptions)) {
             ours += argument;
         }

@@ -21,9 +21,11 @@ struct CommandLine {
     QString demo;                       // ExportDemo: a demo's key, one findDemo knows
     QString file;                       // ExportDemo: the file to write
     std::optional<std::uint64_t> seed;  // ExportDemo of the random demo only
-    // Qt's -platform and -display (X11), the last given of each; empty when not given.
+    // Qt's -platform, -display (X11) and -platformpluginpath, the last given of each;
+    // empty when not given.
     QString platform;
     QString display;
+    QString platformPluginPath;
 };
 
 struct ParseResult {

@@ -1,7 +1,14 @@
 #include "cli/display_check.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QStringList>
 #include <QtGlobal>
+#include <algorithm>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #define ZELBRIN_X11_OR_WAYLAND 1
@@ -67,20 +74,68 @@ std::optional<QString> waylandUnreachable() {
 }
 #endif
 
+// The names of the platform plugins Qt would find, in lower case, sorted: in the plugin
+// path given (-platformpluginpath, else QT_QPA_PLATFORM_PLUGIN_PATH), then in the
+// platforms folder of each library path (QT_PLUGIN_PATH's folders, Qt's plugin folder,
+// the program's own folder), and among the plugins linked in. Each file's metadata is
+// read as Qt reads it, without loading the library.
+QStringList platformPluginNames(const QString& pluginPathOption) {
+    static const QString Interface =
+        QStringLiteral("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface");
+    QStringList folders;
+    const QString given =
+        pluginPathOption.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH") : pluginPathOption;
+    if (!given.isEmpty()) folders += given;
+    QStringList libraryPaths =
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    libraryPaths += QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    if (const QFileInfo program(QStringLiteral("/proc/self/exe")); program.exists())
+        libraryPaths += program.canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    for (const QString& path : libraryPaths) folders += path + QStringLiteral("/platforms");
+
+    QStringList names;
+    const auto addKeys = [&names](const QJsonObject& metaData) {
+        if (!metaData.value(QStringLiteral("IID")).toString().startsWith(Interface)) return;
+        for (const QJsonValue key :
+             metaData.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray())
+            names += key.toString().toLower();
+    };
+    for (const QString& folder : folders) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            if (!QLibrary::isLibrary(file.fileName())) continue;
+            addKeys(QPluginLoader(file.absoluteFilePath()).metaData());
+        }
+    }
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) addKeys(plugin.metaData());
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
 }  // namespace
 
 DisplayCheck::DisplayCheck([[maybe_unused]] const QString& platformOption,
-                           [[maybe_unused]] const QString& displayOption) {
+                           [[maybe_unused]] const QString& displayOption,
+                           [[maybe_unused]] const QString& pluginPath) {
 #if defined(ZELBRIN_X11_OR_WAYLAND)
     const QString platforms =
         platformOption.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformOption;
+    // A list to fall back through ("wayland;xcb"), each name with its own options after
+    // ':'. Qt matches a name to its plugin in either case; the plugins are read only when
+    // a platform is named, never on the default start.
+    const QStringList entries = platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     // Qt's default on these systems is X11 or Wayland, whichever the session has.
-    bool tryX11 = platforms.isEmpty();
-    bool tryWayland = platforms.isEmpty();
-    // A list to fall back through ("wayland;xcb"), each name with its own options after ':'.
-    for (const QString& entry : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString name = entry.section(QLatin1Char(':'), 0, 0);
-        if (name == QLatin1String("xcb")) {
+    bool tryX11 = entries.isEmpty();
+    bool tryWayland = entries.isEmpty();
+    QStringList reasons;
+    QStringList plugins;
+    QStringList missingPlugins;
+    for (const QString& entry : entries) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).toLower();
+        if (plugins.isEmpty()) plugins = platformPluginNames(pluginPath);
+        if (!plugins.contains(name)) {
+            missingPlugins += QStringLiteral("'%1'").arg(entry.section(QLatin1Char(':'), 0, 0));
+        } else if (name == QLatin1String("xcb")) {
             tryX11 = true;
         } else if (name.startsWith(QLatin1String("wayland"))) {
             tryWayland = true;
@@ -88,7 +143,11 @@ DisplayCheck::DisplayCheck([[maybe_unused]] const QString& platformOption,
             return;
         }
     }
-    QStringList reasons;
+    if (!missingPlugins.isEmpty()) {
+        reasons += QStringLiteral("Qt has no platform plugin %1 (it has %2)")
+                       .arg(missingPlugins.join(QStringLiteral(" or ")),
+                            plugins.isEmpty() ? QStringLiteral("none") : plugins.join(QStringLiteral(", ")));
+    }
     if (tryX11) {
         const std::optional<QString> reason = x11Unreachable(displayOption, x11_);
         if (!reason) return;

@@ -1,6 +1,7 @@
-// Whether the window can open at all: an X11 or Wayland display that answers, looked
-// for before Qt starts, since Qt aborts the program when its platform finds none.
-// Platforms other than those two (offscreen, minimal, eglfs, ...) are left to Qt.
+// Whether the window can open at all: a platform plugin of the name asked for, and for
+// X11 or Wayland a display that answers, looked for before Qt starts, since Qt aborts
+// the program (a core, status 134) when it finds neither. Whether another platform's
+// plugin (offscreen, minimal, eglfs, ...) that is there can start is left to Qt.
 #pragma once
 
 #include <QString>
@@ -11,16 +12,19 @@ namespace zelbrin::cli {
 class DisplayCheck {
 public:
     // platform: Qt's -platform option, else empty for QT_QPA_PLATFORM, else Qt's default
-    // (X11 or Wayland); display: Qt's -display option, else empty for $DISPLAY.
-    DisplayCheck(const QString& platform, const QString& display);
+    // (X11 or Wayland, whose plugin is taken as there); display: Qt's -display option,
+    // else empty for $DISPLAY; pluginPath: Qt's -platformpluginpath, else empty for
+    // QT_QPA_PLATFORM_PLUGIN_PATH.
+    DisplayCheck(const QString& platform, const QString& display, const QString& pluginPath = {});
     // Releases the connection, if still held.
     ~DisplayCheck();
     DisplayCheck(const DisplayCheck&) = delete;
     DisplayCheck& operator=(const DisplayCheck&) = delete;
 
-    // The line that says which displays were tried and why none answered; nothing when
-    // one answers, when another platform was asked for, and on systems without X11 and
-    // Wayland.
+    // The line that says which platforms and displays were tried and why none will do
+    // (no plugin of that name, no display that answers); nothing when one will, when a
+    // platform asked for has its plugin and is neither X11 nor Wayland, and on systems
+    // without X11 and Wayland.
     const std::optional<QString>& missing() const { return missing_; }
 
     // The X11 connection of the check is held until this, so that an X server that

@@ -230,6 +230,12 @@ InstanceChannel::LockOutcome InstanceChannel::takeLock() {
 }
 
 bool InstanceChannel::claim() {
+#if !defined(Q_OS_WIN)
+    // A socket path with no address (too long, on a system with no way round it): no
+    // copy could listen there, so none could be asked to close. The program runs
+    // without the channel, and no copy says it closes one that goes on running.
+    if (!localSocketAddressable(socketPath_)) return true;
+#endif
     switch (takeLock()) {
         case LockOutcome::Taken:
             startListening();

@@ -29,8 +29,9 @@ public:
     ~InstanceChannel() override;
 
     // Takes the lock and starts listening; false when another living copy holds it.
-    // A lock that cannot be made at all (folder missing or not writable) counts as free:
-    // the program then runs without the channel rather than not at all.
+    // A lock that cannot be made at all (folder missing or not writable), or a socket
+    // path that no address can name (see local_socket.h), counts as free: the program
+    // then runs without the channel rather than not at all.
     bool claim();
 
     // Asks the copy holding the lock to close, without waiting for it: the request is

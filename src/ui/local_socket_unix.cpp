@@ -15,17 +15,69 @@ namespace zelbrin::ui {
 
 namespace {
 
-bool addressOf(const QString& path, sockaddr_un* address) {
-    const QByteArray name = QFile::encodeName(path);
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
-    if (name.size() >= static_cast<qsizetype>(sizeof address->sun_path)) {
+// The address of the socket at path. A path too long for sun_path (108 bytes on Linux:
+// a runtime folder of some 90 characters is enough) is reached through its folder,
+// opened here and named as /proc/self/fd/N/<file name>: the kernel resolves that to the
+// same file, so the socket file is still the one at path, with its folder's permissions,
+// and every copy finds it there. Where the system has no such names (no /proc, no
+// O_PATH), such a path has no address, and errno says ENAMETOOLONG.
+class Address {
+public:
+    explicit Address(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        if (fits(name)) {
+            set(name);
+            return;
+        }
+#if defined(O_PATH)
+        const qsizetype slash = name.lastIndexOf('/');
+        if (slash < 0) {
+            errno = ENAMETOOLONG;
+            return;
+        }
+        const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+        folder_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ < 0) return;
+        const QByteArray viaFolder = "/proc/self/fd/" + QByteArray::number(folder_) + name.mid(slash);
+        if (fits(viaFolder) && ::access("/proc/self/fd", X_OK) == 0) {
+            set(viaFolder);
+            return;
+        }
+#endif
         errno = ENAMETOOLONG;
-        return false;
     }
-    std::memcpy(address->sun_path, name.constData(), static_cast<size_t>(name.size()));
-    return true;
-}
+    ~Address() {
+        if (folder_ >= 0) ::close(folder_);
+    }
+    Address(const Address&) = delete;
+    Address& operator=(const Address&) = delete;
+
+    // False when path has no address; errno then says why.
+    bool valid() const {
+        return valid_;
+    }
+    const sockaddr* get() const {
+        return reinterpret_cast<const sockaddr*>(&address_);
+    }
+    socklen_t size() const {
+        return sizeof address_;
+    }
+
+private:
+    bool fits(const QByteArray& name) const {
+        return name.size() < static_cast<qsizetype>(sizeof address_.sun_path);
+    }
+    void set(const QByteArray& name) {
+        address_ = sockaddr_un{};
+        address_.sun_family = AF_UNIX;
+        std::memcpy(address_.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        valid_ = true;
+    }
+
+    sockaddr_un address_{};
+    int folder_ = -1;  // held while the address names it
+    bool valid_ = false;
+};
 
 int newSocket() {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -38,11 +90,11 @@ int newSocket() {
 }  // namespace
 
 int connectToLocalSocket(const QString& path) {
-    sockaddr_un address;
-    if (!addressOf(path, &address)) return -1;
+    const Address address(path);
+    if (!address.valid()) return -1;
     const int fd = newSocket();
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, address.get(), address.size()) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -52,20 +104,23 @@ int connectToLocalSocket(const QString& path) {
 }
 
 int listenOnLocalSocket(const QString& path, struct stat* bound) {
-    sockaddr_un address;
-    if (!addressOf(path, &address)) return -1;
+    const Address address(path);
+    if (!address.valid()) return -1;
     const QByteArray name = QFile::encodeName(path);
     ::unlink(name.constData());
     const int fd = newSocket();
     if (fd < 0) return -1;
     // The file is the user's alone; a listener checks its peers' uid as well.
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(name.constData(), bound) != 0 ||
-        ::listen(fd, SOMAXCONN) != 0) {
+    if (::bind(fd, address.get(), address.size()) != 0 || ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 ||
+        ::lstat(name.constData(), bound) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+bool localSocketAddressable(const QString& path) {
+    return Address(path).valid();
 }
 
 LocalSocketPeer localSocketPeer(int fd) {

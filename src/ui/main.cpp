@@ -1,10 +1,11 @@
 // The program: reads its command line (what prints or writes and ends runs without a
 // window), chooses the platform's MIDI services (Windows' own multimedia services there,
 // the system services elsewhere), runs the main window's start-up on the entries the
-// command line chose and the event loop, and ends when the window's exit says so. On POSIX systems SIGTERM,
-// SIGHUP (the session ending) and SIGINT (Ctrl+C in a terminal) take the same exit as the close box, so the
-// device is closed and no note is left sounding; on Windows the session's end closes the window, which takes
-// that exit anyway.
+// command line chose and the event loop, and ends when the window's exit says so. On POSIX
+// systems SIGTERM, SIGHUP (the session ending) and SIGINT (Ctrl+C in a terminal) take the
+// same exit as the close box at every moment from main's first line, so the device is
+// closed and no note is left sounding; one ignored at the start stays ignored. On Windows
+// the session's end closes the window, which takes that exit anyway.
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -14,7 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 #include "midi/services/bounded_call.h"
 #include "midi/services/system_midi_services.h"
@@ -49,6 +52,11 @@ std::unique_ptr<zelbrin::midi::MidiServices> makePlatformMidiServices() {
 }
 
 #if defined(Q_OS_WIN)
+void catchTerminationSignals() {}
+void releaseTerminationSignals() {}
+bool terminationRequested() {
+    return false;
+}
 void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
 [[nodiscard]] int endProcess(int status) {
     return status;
@@ -65,15 +73,56 @@ void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
     return status;
 }
 
+// SIGTERM, SIGHUP and SIGINT, caught from main's first line on, so that one arriving at
+// any moment takes the same exit: before the window exists it ends start-up there (no
+// window, status 0), afterwards the window's exit runs. The handler only records the
+// signal and writes a byte to a socket pair, which the window's event loop watches (in
+// a box's loop and a demo's pump too). A signal the program was started with ignored
+// (nohup's SIGHUP, a shell's background SIGINT) stays ignored: it is not the user's
+// to send.
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t caughtSignal = 0;
+struct sigaction inheritedActions[std::size(TerminationSignals)];
 
-void onTerminationSignal(int) {
+void onTerminationSignal(int signal) {
+    const int saved = errno;
+    if (caughtSignal == 0) caughtSignal = signal;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
+void catchTerminationSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i) {
+        sigaction(TerminationSignals[i], nullptr, &inheritedActions[i]);
+        if (inheritedActions[i].sa_handler == SIG_IGN) continue;
+        sigaction(TerminationSignals[i], &action, nullptr);
+    }
+}
+
+// For the commands that print or write and end: the signals get their inherited
+// actions back, and one caught meanwhile is raised again under them, as if it came now.
+void releaseTerminationSignals() {
+    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i)
+        sigaction(TerminationSignals[i], &inheritedActions[i], nullptr);
+    if (caughtSignal != 0) ::raise(caughtSignal);
+}
+
+bool terminationRequested() {
+    return caughtSignal != 0;
+}
+
+// From here on a signal, also one caught before, runs the window's exit.
 void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    if (signalPipe[0] < 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
         char byte = 0;
@@ -81,11 +130,6 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
         notifier->setEnabled(false);
         window.onExitClick();
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 }
 #endif
 
@@ -93,6 +137,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
                zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
     QApplication app(argc, argv);
     display.release();
+    if (terminationRequested()) return 0;
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(zelbrin::VersionString));
     // Wayland matches the windows to the installed .desktop entry, and so to the icon, by this name.
@@ -114,6 +159,8 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     zelbrin::ui::ModalExitKey exitKeyWhileModal(window);
     app.installEventFilter(&exitKeyWhileModal);
     window.setMidiThrough(midiThrough);
+    // Caught while the window was built: start-up ends before it begins.
+    if (terminationRequested()) return 0;
     window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;
     zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
@@ -129,10 +176,12 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catchTerminationSignals();
     namespace cli = zelbrin::cli;
     const cli::ParseResult parsed = cli::parseCommandLine(argumentsOf(argc, argv));
     if (!parsed.commandLine) return cli::reportUsageError(parsed.error);
     const cli::CommandLine& line = *parsed.commandLine;
+    if (line.action != cli::Action::StartWindow) releaseTerminationSignals();
     if (line.action == cli::Action::ListDevices) {
         std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
         const int status = cli::listDevices(*services);
@@ -141,13 +190,16 @@ int main(int argc, char** argv) {
     }
     if (line.action != cli::Action::StartWindow) return cli::runCommand(line);
 
-    cli::DisplayCheck display(line.platform, line.display);
+    cli::DisplayCheck display(line.platform, line.display, line.platformPluginPath);
     if (display.missing()) return cli::reportNoDisplay(*display.missing());
+    if (terminationRequested()) return 0;
     // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
-    const int status =
-        rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
+    int status = cli::ExitUsage;
+    if (rows)
+        status =
+            terminationRequested() ? 0 : runProgram(argc, argv, *services, display, *rows, line.midiThrough);
     services.reset();
     return endProcess(status);
 }

@@ -68,8 +68,9 @@ piano::KeyEventData keyEventData(const QKeyEvent* event) {
 
 MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder)
     : presenter_(presenter),
+      boxes_(presenter),
       services_(services),
-      port_(services, presenter),
+      port_(services, boxes_),
       cmd_(port_),
       pressed_(this),
       piano_(pressed_, *this, cmd_),
@@ -197,7 +198,9 @@ void MainWindow::buildMenus() {
 void MainWindow::startUp(StartRows rows) {
     initialize();
     if (exiting_) return;
+    boxes_.beginStartUp();
     load(rows);
+    boxes_.endStartUp();
     if (exiting_) return;
     show();
     List1_->setFocus(Qt::OtherFocusReason);
@@ -274,6 +277,10 @@ void MainWindow::onSoundListClick() {
 }
 
 void MainWindow::sendInstrument() {
+    // Start-up's own sends to a device whose open has just failed: its box has told why
+    // nothing sounds, and a box per message would only say that no device is open. A
+    // later send, the user's, still shows its box.
+    if (boxes_.startingUp() && port_.hMidiOut() == 0) return;
     const int program = chosenInstrument();
     if (program >= 0)
         cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));

@@ -19,6 +19,7 @@
 #include "piano/key_code_map.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
+#include "ui/start_up_boxes.h"
 
 class QAction;
 class QKeyEvent;
@@ -60,6 +61,9 @@ public:
     // List1. Load selects the instrument row, then the device row, each raising its
     // list's Click. Call once. An exit requested inside one of start-up's boxes ends
     // start-up there: nothing more is opened or sent, and the window is not shown.
+    // Start-up shows one box per cause: an open that fails as one before it did shows
+    // none, and its sends to a device whose open has just failed (the instrument's bank
+    // select and program change) are not made, so they show none either.
     void startUp(StartRows rows = {});
 
     // The default help text in lblHelp.
@@ -139,6 +143,8 @@ private:
     void keySet(piano::KeyIndex k, bool pressed) override;
 
     ErrorPresenter& presenter_;
+    // What the port shows goes through it: start-up shows one box per cause.
+    StartUpBoxes boxes_;
     midi::MidiServices& services_;
     midi::MIDI_OUT port_;
     midi::MIDI_CMD cmd_;

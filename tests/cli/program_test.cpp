@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "zelbrin/version.h"
 
@@ -72,12 +74,13 @@ private:
 };
 
 // Starts the program with arguments; waits up to timeout for it to end unless whileRunning
-// is given, which then runs while the program does and ends it (the result's status is then
-// the status after SIGTERM).
+// is given, which then runs from the exec on while the program runs and ends it (the
+// result's status is then the status after SIGTERM). ignoredSignals start out ignored.
 Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& arguments,
                    const Environment& environment = {},
                    std::chrono::seconds timeout = std::chrono::seconds(60),
-                   const std::function<void(pid_t)>& whileRunning = nullptr) {
+                   const std::function<void(pid_t)>& whileRunning = nullptr,
+                   const std::vector<int>& ignoredSignals = {}) {
     const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
     std::vector<std::string> argv = environment.wrapper;
     argv.push_back(ZELBRIN_PROGRAM);
@@ -86,8 +89,12 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
 
+    // Closed by the exec: the parent's read ends once the program runs (or failed to start).
+    int execed[2] = {-1, -1};
+    if (pipe2(execed, O_CLOEXEC) != 0) return Outcome{};
     const pid_t pid = fork();
     if (pid == 0) {
+        close(execed[0]);
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                                  "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR"})
             unsetenv(name);
@@ -95,6 +102,8 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
         setenv("JACK_DEFAULT_SERVER", ("zelbrin-none-" + std::to_string(getpid())).c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         for (const auto& [name, value] : environment.set) setenv(name.c_str(), value.c_str(), 1);
+        // Started with these ignored, as nohup and a shell's background jobs start programs.
+        for (const int ignored : ignoredSignals) signal(ignored, SIG_IGN);
         if (environment.fileSizeLimit != RLIM_INFINITY) {
             // The write beyond the limit fails with EFBIG rather than ending the process.
             signal(SIGXFSZ, SIG_IGN);
@@ -112,7 +121,13 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
         _exit(127);
     }
     Outcome run;
+    close(execed[1]);
+    char byte = 0;
+    while (pid > 0 && read(execed[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(execed[0]);
     if (pid < 0) return run;
+    // From the exec on.
     if (whileRunning) {
         whileRunning(pid);
         kill(pid, SIGTERM);
@@ -234,6 +249,21 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              "",
              "zelbrin: no display to open the window on: DISPLAY is not set\n"},
+        // Fault guarded: Qt's abort (its lines, a core, status 134) for a platform it
+        // has no plugin for.
+        Case{"a platform Qt has no plugin for",
+             {"-platform", "nonesuch"},
+             {},
+             1,
+             "",
+             MatchesRegex("zelbrin: no display to open the window on: Qt has no platform plugin 'nonesuch' "
+                          "\\(it has [a-z0-9, -]*offscreen[a-z0-9, -]*\\)\n")},
+        Case{"a platform Qt has no plugin for, from the environment",
+             {},
+             {{{"QT_QPA_PLATFORM", "nonesuch"}}},
+             1,
+             "",
+             StartsWith("zelbrin: no display to open the window on: Qt has no platform plugin 'nonesuch' ")},
         Case{"list devices", {"--list-devices"}, {}, 0, BuiltInDevices, ""},
         Case{"list demos",
              {"--list-demos"},
@@ -711,6 +741,103 @@ TEST_P(OffscreenWindow, StartsAndEndsOnSigterm) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("no display")));
 }
+
+// A signal at each moment of start-up, from just after exec to a start-up box (no
+// SoundFont to be found: the synthesizer's box waits for the user, offscreen), with the
+// signal's action inherited as the default or as ignored. Faults guarded: one in the
+// first 50 ms, before the handlers were installed, killing the program by its default
+// action (status -15, no exit run), and one that the program was started with ignored
+// (nohup's SIGHUP) ending it all the same.
+enum class Moment { After10Ms, After50Ms, After100Ms, InAStartUpBox };
+
+struct SignalCase {
+    int signal;
+    Moment moment;
+    bool ignored;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << strsignal(c.signal) << " " << static_cast<int>(c.moment) << (c.ignored ? " ignored" : "");
+}
+
+class Signals : public ::testing::TestWithParam<SignalCase> {
+protected:
+    Scratch scratch;
+};
+
+// Whether the process has ended, without reaping it.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+TEST_P(Signals, EndTheProgramWithItsExitAtEveryMomentUnlessIgnoredAtTheStart) {
+    const SignalCase& c = GetParam();
+    Environment environment = Offscreen;
+    if (c.moment == Moment::InAStartUpBox) {
+        fs::create_directories(scratch.path() / "data");
+        environment.set.push_back({"XDG_DATA_HOME", (scratch.path() / "data").string()});
+        environment.set.push_back({"XDG_DATA_DIRS", (scratch.path() / "data").string()});
+    }
+    const int after = c.moment == Moment::After10Ms    ? 10
+                      : c.moment == Moment::After50Ms  ? 50
+                      : c.moment == Moment::After100Ms ? 100
+                                                       : 1500;
+    // Ends it, when the first signal was ignored, with one that was not.
+    const int ender = c.signal == SIGTERM ? SIGINT : SIGTERM;
+    bool ignoredIt = false;
+    bool endedBySignal = false;
+    const auto signalAndWait = [&](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(after));
+        kill(pid, c.signal);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.ignored ? 1 : 20);
+        while (!hasEnded(pid) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!c.ignored) {
+            endedBySignal = hasEnded(pid);
+            return;
+        }
+        ignoredIt = !hasEnded(pid);
+        kill(pid, ender);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!hasEnded(pid) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        endedBySignal = hasEnded(pid);
+    };
+    const std::vector<int> ignored = c.ignored ? std::vector<int>{c.signal} : std::vector<int>{};
+    const Outcome run =
+        runProgram(scratch, {}, environment, std::chrono::seconds(30), signalAndWait, ignored);
+    if (c.ignored) {
+        EXPECT_TRUE(ignoredIt) << "a signal ignored at the start ended the program";
+    }
+    EXPECT_TRUE(endedBySignal) << "the program did not end within 20 s of the signal";
+    EXPECT_EQ(run.status, 0) << "-1: killed by the signal's default action; " << run.err;
+}
+
+// Every signal at every moment, with either inherited action.
+std::vector<SignalCase> signalCases() {
+    std::vector<SignalCase> cases;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const Moment moment :
+             {Moment::After10Ms, Moment::After50Ms, Moment::After100Ms, Moment::InAStartUpBox}) {
+            for (const bool ignored : {false, true}) cases.push_back({signal, moment, ignored});
+        }
+    }
+    return cases;
+}
+
+std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
+    const char* signal = info.param.signal == SIGTERM  ? "SIGTERM"
+                         : info.param.signal == SIGHUP ? "SIGHUP"
+                                                       : "SIGINT";
+    const char* moments[] = {"After10ms", "After50ms", "After100ms", "InAStartUpBox"};
+    return std::string(signal) + "_" + moments[static_cast<int>(info.param.moment)] +
+           (info.param.ignored ? "_Ignored" : "_Default");
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalsMomentsAndDispositions, Signals, ::testing::ValuesIn(signalCases()),
+                         signalCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Platform, OffscreenWindow, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {

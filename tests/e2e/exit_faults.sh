@@ -13,6 +13,10 @@
 #   close-box-in-a-box
 #                  the main window's close box while a message box waits (the JACK
 #                  server has shut down and a key was pressed)
+#   signal-<HUP|INT|TERM>-<held|demo>[-ignored]
+#                  that signal while a key is held or the Polka plays; with -ignored the
+#                  program was started with it ignored (nohup's SIGHUP): it plays on, the
+#                  held note still sounding, until another signal ends it
 #   alt-x-stalled-demo
 #                  Alt+X while the Polka plays on a JACK server that has stalled
 #                  (SIGSTOP): the note-offs of the exit cannot reach the peer then, and
@@ -25,6 +29,10 @@ WM_CLOSE=${4:-}
 source "$(dirname "$0")/servers.sh"
 run_with_own_shm "$@"
 rm -rf "$WORK" && mkdir -p "$WORK"
+if [[ "$CASE" == signal-* ]]; then
+    IFS=- read -r _ SIGNAL MOMENT IGNORED <<<"$CASE"
+    [ -n "$IGNORED" ] && export E2E_IGNORED_SIGNALS=$SIGNAL
+fi
 start_servers
 start_dump
 start_app "$APP"
@@ -121,6 +129,37 @@ case "$CASE" in
         "$WM_CLOSE" "$WINDOW"
         wait_for_end "$since"
         RESULT="a message box was up; ended in $END_MS ms"
+        [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
+        ;;
+    signal-*)
+        case "$MOMENT" in
+            held) hold_r ;;
+            demo)
+                open_demo_menu
+                xdotool key p
+                wait_for 200 sh -c "[ \$(grep -c ' 7f ' '$WORK/dump.log') -ge 10 ]" || fail "the Polka did not play"
+                ;;
+            *) fail "unknown moment $MOMENT" ;;
+        esac
+        kill -"$SIGNAL" "$APP_PID"
+        if [ -n "$IGNORED" ]; then
+            sleep 1
+            kill -0 "$APP_PID" 2>/dev/null || fail "SIG$SIGNAL, ignored at the start, ended the program"
+            if [ "$MOMENT" = held ] && grep -q '90 3b 00' "$WORK/dump.log"; then
+                fail "SIG$SIGNAL, ignored at the start, ended the held note"
+            fi
+            ender=TERM
+            [ "$SIGNAL" = TERM ] && ender=INT
+            since=$(date +%s%N)
+            kill -"$ender" "$APP_PID"
+            RESULT="SIG$SIGNAL ignored for 1 s, then SIG$ender"
+        else
+            since=$(date +%s%N)
+            RESULT="SIG$SIGNAL"
+        fi
+        wait_for_end "$since"
+        [ "$MOMENT" = held ] && xdotool keyup r
+        RESULT="$RESULT ended it in $END_MS ms"
         [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
         ;;
     alt-x-stalled-demo)

@@ -459,11 +459,17 @@ choose_dump_device() {
 }
 
 # Starts the program $1 with the arguments that follow (under pw-jack on PipeWire) and
-# its output, each Qt message tagged with its type, in $WORK/app.log; sets APP_PID (pw-jack
-# execs the program, so it is the program's) and WINDOW (the main window's id,
-# once it shows).
+# its output, each Qt message tagged with its type, in $WORK/app.log; sets APP_PID (env
+# and pw-jack exec the program, so it is the program's) and WINDOW (the main window's
+# id, once it shows). It starts as a terminal's foreground program does, SIGHUP, SIGINT
+# and SIGTERM at their default actions (a script's background job starts with SIGINT
+# ignored, and the program keeps a signal ignored at its start), except those named in
+# E2E_IGNORED_SIGNALS ("HUP,INT"), which it starts with ignored, as under nohup.
 start_app() {
-    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" "${E2E_JACK_RUN[@]}" "$@" >"$WORK/app.log" 2>&1 &
+    local ignored=()
+    [ -n "${E2E_IGNORED_SIGNALS:-}" ] && ignored=("--ignore-signal=$E2E_IGNORED_SIGNALS")
+    QT_MESSAGE_PATTERN="$APP_MESSAGE_PATTERN" env --default-signal=HUP,INT,TERM "${ignored[@]}" \
+        "${E2E_JACK_RUN[@]}" "$@" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
     wait_for_main_window

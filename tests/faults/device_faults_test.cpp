@@ -3,7 +3,10 @@
 // held and of program changes, on the recording services and on the real built-in
 // synthesizer. Run under LeakSanitizer too, which then checks the whole run for leaks.
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "fault_support.h"
@@ -117,6 +120,90 @@ private slots:
         QCOMPARE(*recording.deviceOf(theOpenHandle()), 0u);
         QCOMPARE(sentTo(theOpenHandle()), (QStringList{"B0 00 00", "C0 00 00", "90 35 7F", "90 35 00"}));
         QVERIFY2(presenter.boxes.empty(), qPrintable(shownBoxes()));
+    }
+
+    // Fault guarded: start-up on a synthesizer that cannot start showing six boxes
+    // before the window, two naming the cause (port 0's open, then the mapper's, the
+    // same synthesizer) and four "No MIDI device is open" for start-up's own bank select
+    // and program change to the device that did not open; and a damaged SoundFont's box
+    // saying that none was found. Now one box per cause, saying what happened; the
+    // user's own sends afterwards show their boxes as ever. Rows: the real system
+    // services with no sound server, with a damaged SoundFont alone; the recording
+    // services with port 0 failing and the chosen port failing for another cause, or
+    // opening.
+    void startUpShowsOneBoxPerCause_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("deviceRow");
+        QTest::addColumn<QStringList>("boxes");  // the start of each text
+        QTest::addColumn<bool>("chosenIsOpen");
+        QTest::newRow("no sound server")
+            << "no sound server" << 0 << QStringList{"The built-in synthesizer has no audio output"} << false;
+        QTest::newRow("a damaged SoundFont alone")
+            << "damaged SoundFont" << 0 << QStringList{"The synthesizer's SoundFont is damaged."} << false;
+        QTest::newRow("port 0 and the chosen port, two causes")
+            << "port 0 and port B fail" << 2 << QStringList{"Test error 65", "Test error 4"} << false;
+        QTest::newRow("port 0 fails, the chosen port opens")
+            << "port 0 fails" << 2 << QStringList{"Test error 65"} << true;
+    }
+    void startUpShowsOneBoxPerCause() {
+        QFETCH(QString, setting);
+        QFETCH(int, deviceRow);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, chosenIsOpen);
+        // A short folder: the box's 128 bytes hold the whole path.
+        QTemporaryDir fonts(QDir::tempPath() + QStringLiteral("/zf-XXXXXX"));
+        QVERIFY(fonts.isValid());
+        const std::string damaged = fonts.filePath(QStringLiteral("default-GM.sf2")).toStdString();
+        std::unique_ptr<zelbrin::midi::SystemMidiServices> system;
+        if (setting == "no sound server" || setting == "damaged SoundFont") {
+            zelbrin::midi::SystemServicesOptions options;
+            options.useAlsa = false;
+            options.useJack = false;
+            if (setting == "no sound server") {
+                // JACK alone, and no JACK server of that name: nothing to play through.
+                options.synth.audioDrivers = {"jack"};
+                setenv("JACK_DEFAULT_SERVER", ("zelbrin-none-" + std::to_string(getpid())).c_str(), 1);
+            } else {
+                options.synth.offline = true;
+                options.synth.soundFontDirs = {fonts.path().toStdString()};
+                // Where a SoundFont is looked for, a file of its name that is none.
+                std::ofstream(damaged, std::ios::binary) << "RIFX, not a SoundFont at all";
+            }
+            system = std::make_unique<zelbrin::midi::SystemMidiServices>(options);
+            observed = std::make_unique<ObservedServices>(*system);
+        } else {
+            recording.failCall(ServiceCall::Open, 65, -1, 0u);
+            recording.failCall(ServiceCall::Open, 65, -1, zelbrin::midi::MidiMapperId);
+            if (setting == "port 0 and port B fail")
+                recording.failCall(ServiceCall::Open, result::Allocated, -1, 1u);
+            observed = std::make_unique<ObservedServices>(recording);
+        }
+        window = std::make_unique<MainWindow>(*observed, presenter);
+        window->startUp({deviceRow, 0});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QCOMPARE(static_cast<qsizetype>(presenter.boxes.size()), boxes.size());
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            QVERIFY2(
+                QString::fromStdString(presenter.boxes[static_cast<std::size_t>(i)]).startsWith(boxes[i]),
+                qPrintable(shownBoxes()));
+        }
+        if (setting == "damaged SoundFont")
+            QVERIFY2(presenter.boxes[0].find(damaged) != std::string::npos, qPrintable(shownBoxes()));
+        QCOMPARE(observed->openHandles().size(), std::size_t{chosenIsOpen ? 1u : 0u});
+        if (chosenIsOpen) QCOMPARE(sentTo(theOpenHandle()), (QStringList{"B0 00 00", "C0 00 00"}));
+
+        // The user's own sends after start-up: a key to no device shows its box, as any
+        // send with no device open does.
+        presenter.boxes.clear();
+        window->focusFirstKey();
+        QTest::keyPress(keyOf(*window, 0), Qt::Key_Q);
+        QCOMPARE(presenter.boxes.size(), std::size_t{chosenIsOpen ? 0u : 1u});
+        QTest::keyRelease(keyOf(*window, 0), Qt::Key_Q);
+        window.reset();
+        observed.reset();
+        system.reset();
+        unsetenv("JACK_DEFAULT_SERVER");
     }
 
     // Faults guarded: a handle or port left open by one of many quick switches, a held

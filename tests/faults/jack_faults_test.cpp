@@ -275,13 +275,12 @@ private slots:
         const auto startUp = std::chrono::steady_clock::now() - started;
         std::filesystem::remove_all(emptyFolder);
 
-        // Port 0 at start-up, then the mapper of entry 0: each open's cause, and the
-        // program change after each refused for want of a device.
+        // Port 0 at start-up, then the mapper of entry 0, both the synthesizer: one box for
+        // its cause, and none for start-up's program change to no device (there were six).
         const std::string failed = observed->errorText(noAudio ? result::NoAudio : result::NoSoundFont);
         const std::string noDevice = observed->errorText(result::InvalidHandle);
         QVERIFY2(QString::fromStdString(failed).contains(cause), failed.c_str());
-        QCOMPARE(presenter.boxes,
-                 (std::vector<std::string>{failed, noDevice, noDevice, failed, noDevice, noDevice}));
+        QCOMPARE(presenter.boxes, (std::vector<std::string>{failed}));
         QVERIFY(window->isVisible());
         QVERIFY(startUp < 5s);
 

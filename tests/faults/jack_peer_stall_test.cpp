@@ -419,11 +419,9 @@ private slots:
         QCOMPARE(entries, (QStringList{SystemMidiServices::MapperName, SystemMidiServices::SynthName}));
         std::vector<std::string> boxes;
         if (synthOnJack) {
-            // Port 0 at start-up, then the mapper of entry 0: each open's cause, and the
-            // program change after each refused for want of a device.
-            const std::string noAudio = observed->errorText(result::NoAudio);
-            const std::string noDevice = observed->errorText(result::InvalidHandle);
-            boxes = {noAudio, noDevice, noDevice, noAudio, noDevice, noDevice};
+            // Port 0 at start-up, then the mapper of entry 0, both the synthesizer: one box
+            // for its cause, none for start-up's program change to no device.
+            boxes = {observed->errorText(result::NoAudio)};
         }
         QCOMPARE(texts(presenter.boxes), texts(boxes));
 

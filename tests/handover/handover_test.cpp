@@ -515,6 +515,77 @@ private slots:
         VERIFY_PONG(newer);
     }
 
+    // Fault guarded: a runtime folder whose socket path is too long for a socket's address
+    // (sun_path, 108 bytes with its terminating zero): the running copy could not listen
+    // there, so a newer copy showed "Closing Previous Instance" and both ran on. The
+    // lengths are the socket path's, around that limit and far past it. The program
+    // itself, its runtime folder given by XDG_RUNTIME_DIR, is the running copy: a newer
+    // copy shows the box once and the program really ends; then, with that copy killed,
+    // the next one finds no copy running and shows no box.
+    void aRuntimeFolderOfAnyLengthHandsOver_data() {
+        QTest::addColumn<int>("socketPathLength");
+        for (const int length : {100, 107, 108, 109, 200, 1000}) QTest::addRow("%d bytes", length) << length;
+    }
+    void aRuntimeFolderOfAnyLengthHandsOver() {
+        QFETCH(int, socketPathLength);
+#if defined(Q_OS_WIN)
+        QSKIP("a named pipe's name has no such limit");
+#else
+        if (RealProgram.isEmpty()) QSKIP("the program is not built here");
+        // Folders of at most 200 characters each (a name's limit is 255), the user's alone,
+        // as a runtime folder must be.
+        QString channel = folder();
+        const int wanted = socketPathLength - static_cast<int>(QStringLiteral("/zelbrin.socket").size());
+        QVERIFY2(channel.size() + 2 <= wanted, qPrintable(channel));
+        while (channel.size() < wanted) {
+            const int part = std::min(200, static_cast<int>(wanted - channel.size() - 1));
+            channel += QLatin1Char('/') + QString(part, QLatin1Char('x'));
+        }
+        QVERIFY(QDir().mkpath(channel));
+        QVERIFY(QFile::setPermissions(channel, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(QFile::encodeName(socketIn(channel)).size(), socketPathLength);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", channel);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(RealProgram, {});
+        // The newer copy asks again until its request is taken: the program's lock is enough.
+        QVERIFY2(eventually([&] {
+                     return program.state() == QProcess::NotRunning ||
+                            lockHolder(lockIn(channel)) == program.processId();
+                 }),
+                 "the program took no lock in its runtime folder");
+        QVERIFY2(program.state() != QProcess::NotRunning, "the program ended by itself");
+
+        Peer newer({channel});
+        VERIFY_LINE(newer, Box);
+        const bool ended = program.waitForFinished(Timeout);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(Timeout);
+        }
+        QVERIFY2(ended,
+                 qPrintable("the box said so, but the running copy did not close: " + newer.describe()));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        VERIFY_LINE(newer, "listening");
+        QCOMPARE(newer.lines().count(Box), 1);
+
+        newer.killHard();
+        Peer next({channel});
+        VERIFY_LINE(next, "listening");
+        VERIFY_NO_BOX(next);
+        // And it closes in turn, when a copy runs.
+        Peer last({channel});
+        VERIFY_LINE(last, Box);
+        VERIFY_LINE(next, "exit closed=1");
+        VERIFY_ENDS_CLEANLY(next);
+        VERIFY_LINE(last, "listening");
+#endif
+    }
+
     void staleLockAndSocketOfAKilledCopyDoNotBlock() {
         {
             Peer first({folder()});

@@ -287,9 +287,12 @@ TEST(SynthesizerStart, AnOpenAnsweredAtOnceLoadsWhenToldOrAfterItsDelay) {
 }
 
 // The files of a SoundFont folder in the damaged-file cases: a link to an installed
-// SoundFont, a copy of one cut off after its first megabyte, and a SoundFont's RIFF
-// header over a body of junk. fluid_is_soundfont takes all three for SoundFonts.
-enum class FontFile { Good, Truncated, CorruptBody };
+// SoundFont, a copy of one cut off after its first megabyte, a SoundFont's RIFF header
+// over a body of junk, and two that FluidSynth loads without a complaint and plays
+// silence from: a copy whose samples all start and end past its sample data, and one
+// whose presets are gone (the terminal record alone), its instruments and samples kept.
+// Last, a file of that name that is no SoundFont at all (its header overwritten).
+enum class FontFile { Good, Truncated, CorruptBody, SamplesPastTheData, NoPreset, NotASoundFont };
 
 struct FolderFile {
     int folder;  // index into the searched folders
@@ -338,7 +341,81 @@ protected:
                 out.write(bytes.data(), source.gcount());
                 if (file.kind == FontFile::CorruptBody) out << std::string(4096, 'x');
                 return;
+            case FontFile::SamplesPastTheData:
+            case FontFile::NoPreset:
+            case FontFile::NotASoundFont: {
+                std::string whole((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+                damage(whole, file.kind);
+                out << whole;
+                return;
+            }
         }
+    }
+
+    // The installed SoundFont's bytes, damaged as kind says. Its preset data comes last,
+    // as the standard lays it out.
+    static void damage(std::string& font, FontFile kind) {
+        const auto u32 = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(font[at + i]);
+            return value;
+        };
+        const auto put32 = [&](std::size_t at, std::uint64_t value) {
+            for (int i = 0; i < 4; ++i) font[at + i] = static_cast<char>(value >> (8 * i));
+        };
+        // The body of the sub-chunk id in the LIST chunk of that form: where it starts, its size.
+        const auto find = [&](const char* form, const char* id) {
+            for (std::size_t at = 12; at + 12 <= font.size(); at += 8 + u32(at + 4)) {
+                if (font.compare(at + 8, 4, form) != 0) continue;
+                for (std::size_t in = at + 12; in + 8 <= at + 8 + u32(at + 4); in += 8 + u32(in + 4))
+                    if (font.compare(in, 4, id) == 0)
+                        return std::pair<std::size_t, std::size_t>{in + 8, u32(in + 4)};
+            }
+            ADD_FAILURE() << "no " << id << " in the " << form << " of " << Installed;
+            return std::pair<std::size_t, std::size_t>{0, 0};
+        };
+        switch (kind) {
+            case FontFile::SamplesPastTheData: {
+                const std::uint32_t points = find("sdta", "smpl").second / 2;
+                const auto [at, size] = find("pdta", "shdr");
+                for (std::size_t record = at; record + 2 * 46 <= at + size; record += 46) {
+                    put32(record + 20, points + 16);  // start
+                    put32(record + 24, points + 64);  // end
+                    put32(record + 28, points + 24);  // loop start
+                    put32(record + 32, points + 56);  // loop end
+                }
+                return;
+            }
+            case FontFile::NoPreset: {
+                // phdr, pbag, pmod and pgen come first in the preset data: they give way to
+                // the terminal records alone.
+                const auto [phdr, phdrSize] = find("pdta", "phdr");
+                const auto [pgen, pgenSize] = find("pdta", "pgen");
+                std::string terminal =
+                    std::string("phdr") + std::string(4, '\0') + font.substr(phdr + phdrSize - 38, 38) +
+                    "pbag" + std::string(4, '\0') + std::string(4, '\0') + "pmod" + std::string(4, '\0') +
+                    std::string(10, '\0') + "pgen" + std::string(4, '\0') + std::string(4, '\0');
+                std::size_t at = 0;
+                for (const std::size_t size : {38u, 4u, 10u, 4u}) {
+                    put32Into(terminal, at + 4, size);
+                    at += 8 + size;
+                }
+                terminal[8 + 24] = terminal[8 + 25] = '\0';  // the terminal preset's first bag: 0
+                font.replace(phdr - 8, pgen + pgenSize - (phdr - 8), terminal);
+                const std::size_t pdta = phdr - 8 - 12;
+                put32(pdta + 4, font.size() - pdta - 8);
+                put32(4, font.size() - 8);
+                return;
+            }
+            case FontFile::NotASoundFont:
+                font.replace(0, 12, "not a sound!");
+                return;
+            default:
+                return;
+        }
+    }
+    static void put32Into(std::string& bytes, std::size_t at, std::uint64_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
     }
 
     TempDir root;
@@ -364,6 +441,12 @@ TEST_P(DamagedSoundFonts, AFileThatFailsToLoadIsPassedOverAndNoneLoadingNamesThe
     } else {
         EXPECT_EQ(services.synth().soundFont(), place(c.plays));
         EXPECT_EQ(services.shortMsg(handle, 0x007F3590), result::NoError);
+        // What loaded sounds: a damaged file passed over is not played in silence.
+        std::vector<float> left(4800), right(4800);
+        ASSERT_TRUE(services.synth().renderOffline(left.data(), right.data(), 4800));
+        double energy = 0;
+        for (const float sample : left) energy += double{sample} * sample;
+        EXPECT_GT(energy / 4800, 1e-6) << "the note on the loaded file made no sound";
     }
     if (!c.named.empty()) {
         const std::string text = errorText(services, result::SoundFontDamaged);
@@ -404,6 +487,55 @@ INSTANTIATE_TEST_SUITE_P(
             result::SoundFontDamaged,
             "",
             "1/default-GM.sf2"},
+        // Faults guarded: files that FluidSynth loads and plays silence from, taken for good
+        // ones, so that no box tells of them and a good file behind them is never tried.
+        DamagedFontCase{
+            "SamplesPastTheDataBeforeAGoodOne",
+            1,
+            {{0, "default-GM.sf2", FontFile::SamplesPastTheData}, {0, "FluidR3_GM.sf2", FontFile::Good}},
+            result::NoError,
+            "0/FluidR3_GM.sf2",
+            ""},
+        DamagedFontCase{"SamplesPastTheDataAlone",
+                        1,
+                        {{0, "default-GM.sf2", FontFile::SamplesPastTheData}},
+                        result::SoundFontDamaged,
+                        "",
+                        "0/default-GM.sf2"},
+        DamagedFontCase{"NoPresetBeforeAGoodOneInALaterFolder",
+                        2,
+                        {{0, "default-GM.sf2", FontFile::NoPreset}, {1, "TimGM6mb.sf2", FontFile::Good}},
+                        result::NoError,
+                        "1/TimGM6mb.sf2",
+                        ""},
+        DamagedFontCase{"NoPresetAlone",
+                        1,
+                        {{0, "FluidR3_GM.sf2", FontFile::NoPreset}},
+                        result::SoundFontDamaged,
+                        "",
+                        "0/FluidR3_GM.sf2"},
+        // Fault guarded: a file under a SoundFont's name that is no SoundFont at all taken
+        // for no SoundFont installed ("found no SoundFont", the package to install).
+        DamagedFontCase{"NotASoundFontAlone",
+                        1,
+                        {{0, "default-GM.sf2", FontFile::NotASoundFont}},
+                        result::SoundFontDamaged,
+                        "",
+                        "0/default-GM.sf2"},
+        DamagedFontCase{"NotASoundFontBeforeAGoodOne",
+                        1,
+                        {{0, "default-GM.sf2", FontFile::NotASoundFont}, {0, "TimGM6mb.sf2", FontFile::Good}},
+                        result::NoError,
+                        "0/TimGM6mb.sf2",
+                        ""},
+        DamagedFontCase{"EveryKindDamagedNamesTheFirstTried",
+                        2,
+                        {{0, "FluidR3_GM.sf2", FontFile::NoPreset},
+                         {1, "default-GM.sf2", FontFile::NotASoundFont},
+                         {1, "TimGM6mb.sf2", FontFile::SamplesPastTheData}},
+                        result::SoundFontDamaged,
+                        "",
+                        "1/default-GM.sf2"},
         DamagedFontCase{"EmptyFolder", 1, {}, result::NoSoundFont, "", ""}),
     [](const auto& info) { return info.param.label; });
 

@@ -202,8 +202,9 @@ private slots:
         QVERIFY(devices->item(0)->text().contains(QStringLiteral("no MIDI output device")));
         QCOMPARE(devices->item(0)->flags(), Qt::NoItemFlags);
         QVERIFY(window->isVisible());
-        // The open of port 0 fails and each of the program change's two messages is refused.
-        QCOMPARE(presenter.boxes.size(), std::size_t{3});
+        // The open of port 0 fails, and its box is the only one: start-up sends the
+        // program change to no device.
+        QCOMPARE(presenter.boxes.size(), std::size_t{1});
         QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, centreOfRow(devices, 0));
         // The notice is no device: choosing it opens nothing.
         QCOMPARE(services.callsOf(ServiceCall::Open).size(), std::size_t{1});

@@ -9,6 +9,7 @@
 #include "midi/services/jack_monitor.h"
 #include "midi/services/pulse_stream_names.h"
 #include "midi/services/sound_server_probe.h"
+#include "midi/services/soundfont_check.h"
 #include "midi/services/soundfont_locator.h"
 #include "midi/services/synth_engine_library.h"
 
@@ -57,8 +58,21 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
 }
 
 void FluidSynthPort::load() {
-    const std::vector<std::filesystem::path> fonts = findGeneralMidiSoundFonts(options_.soundFontDirs);
-    if (fonts.empty()) return finishSetUp(result::NoSoundFont);
+    const std::vector<SoundFontCandidate> candidates =
+        findGeneralMidiSoundFontCandidates(options_.soundFontDirs);
+    if (candidates.empty()) return finishSetUp(result::NoSoundFont);
+    // Files that are no SoundFont at all fail here, without FluidSynth: one that exists
+    // under a SoundFont's name is that SoundFont damaged (its text names it), not missing.
+    std::vector<std::filesystem::path> fonts;
+    for (const SoundFontCandidate& candidate : candidates) {
+        if (candidate.startsAsSoundFont) {
+            fonts.push_back(candidate.file);
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        if (fonts.empty() && !damagedSoundFont_) damagedSoundFont_ = candidate.file;
+    }
+    if (fonts.empty()) return finishSetUp(result::SoundFontDamaged);
     {
         std::lock_guard lock(mutex_);
         searched_ = true;
@@ -99,7 +113,8 @@ void FluidSynthPort::load() {
     // Loaded without choosing presets: each channel gets its General MIDI default when it
     // is first used (choosePresetOnFirstUse), so the samples of channels nobody plays,
     // the drum kit above all, are never read.
-    // A file that fails to load (a truncated download, a damaged copy) is passed over for
+    // A file that fails to load (a truncated download, a damaged copy), or that would
+    // load and play nothing (no preset, samples past its sample data), is passed over for
     // the next one found, so that it hides no good one behind it.
     bool loaded = false;
     for (const std::filesystem::path& font : fonts) {
@@ -107,7 +122,7 @@ void FluidSynthPort::load() {
             std::lock_guard lock(mutex_);
             soundFont_ = font;
         }
-        loaded = engine_->loadSoundFont(font);
+        loaded = soundFontFault(font) == SoundFontFault::None && engine_->loadSoundFont(font);
         if (loaded) break;
         std::lock_guard lock(mutex_);
         if (!damagedSoundFont_) damagedSoundFont_ = font;

@@ -75,9 +75,10 @@ public:
     FluidSynthPort(const FluidSynthPort&) = delete;
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
 
-    // Whether the synthesizer can be played: NoError, NoSoundFont, SoundFontDamaged
-    // (once every file found has failed to load), NoSynthesizer (its engine library is
-    // missing) or NoAudio. Waits for the set-up
+    // Whether the synthesizer can be played: NoError, NoSoundFont (no file under a
+    // SoundFont's name), SoundFontDamaged (once every file found is no SoundFont, failed
+    // to load or would play nothing, see soundFontFault), NoSynthesizer (its engine
+    // library is missing) or NoAudio. Waits for the set-up
     // (finding the files, opening the audio output: a few milliseconds), never for the
     // SoundFont load itself. Opens nothing: any number of opens share the synthesizer.
     MidiResult open() override;

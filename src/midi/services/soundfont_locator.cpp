@@ -57,22 +57,31 @@ std::vector<std::filesystem::path> defaultSoundFontDirs() {
     return dirs;
 }
 
-std::vector<std::filesystem::path> findGeneralMidiSoundFonts(const std::vector<std::filesystem::path>& dirs) {
+std::vector<SoundFontCandidate> findGeneralMidiSoundFontCandidates(
+    const std::vector<std::filesystem::path>& dirs) {
     static constexpr std::array<std::string_view, 3> names = {"default-GM.sf2", "FluidR3_GM.sf2",
                                                               "TimGM6mb.sf2"};
-    std::vector<std::filesystem::path> found;
+    std::vector<SoundFontCandidate> found;
     std::set<std::filesystem::path> reached;  // by their real paths
     for (const std::string_view name : names) {
         for (const auto& dir : dirs) {
             const std::filesystem::path candidate = dir / name;
             std::error_code error;
+            // A dangling alternative is nothing found.
             if (!std::filesystem::is_regular_file(candidate, error)) continue;
-            // A dangling alternative or a file that is no SoundFont at all is passed over.
-            if (!startsAsSoundFont(candidate)) continue;
             const std::filesystem::path real = std::filesystem::canonical(candidate, error);
             if (!reached.insert(error ? candidate : real).second) continue;
-            found.push_back(candidate);
+            found.push_back({candidate, startsAsSoundFont(candidate)});
         }
+    }
+    return found;
+}
+
+std::vector<std::filesystem::path> findGeneralMidiSoundFonts(const std::vector<std::filesystem::path>& dirs) {
+    std::vector<std::filesystem::path> found;
+    for (SoundFontCandidate& candidate : findGeneralMidiSoundFontCandidates(dirs)) {
+        // A file that is no SoundFont at all is passed over.
+        if (candidate.startsAsSoundFont) found.push_back(std::move(candidate.file));
     }
     return found;
 }

@@ -13,6 +13,21 @@ namespace zelbrin::midi {
 // under each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share), in that order.
 std::vector<std::filesystem::path> defaultSoundFontDirs();
 
+// A regular file found under one of the names below: whether it starts as a SoundFont
+// does (a RIFF chunk of form "sfbk"). One that does not is no SoundFont at all (cut off
+// within its first bytes, or overwritten), but it is still the system's SoundFont
+// damaged, not a SoundFont missing.
+struct SoundFontCandidate {
+    std::filesystem::path file;
+    bool startsAsSoundFont = false;
+    bool operator==(const SoundFontCandidate&) const = default;
+};
+
+// Every regular file under those names, in the order of findGeneralMidiSoundFonts, those
+// that are no SoundFont included where they are reached.
+std::vector<SoundFontCandidate> findGeneralMidiSoundFontCandidates(
+    const std::vector<std::filesystem::path>& dirs);
+
 // The files, by name in this order and then by folder in the given order, that exist
 // and start as a SoundFont does: default-GM.sf2 (the system's chosen default),
 // FluidR3_GM.sf2 (fluid-soundfont-gm), TimGM6mb.sf2 (timgm6mb-soundfont). A file
