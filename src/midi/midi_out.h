@@ -1,8 +1,9 @@
 // MIDI_OUT: owns the one open output device (hMidiOut), packs and sends short messages,
 // shows every service failure in one message box, and fills the device list.
 // It never reports a failure to its caller: after the box, the operation goes on as if
-// the call had succeeded. It keeps the notes it has sounding on the open device, so that
-// closing the device leaves none of them on.
+// the call had succeeded. It keeps the notes it has sounding on the open device and the
+// channels whose sustain pedal it holds down there, so that closing the device leaves
+// none of them on.
 #pragma once
 
 #include <array>
@@ -31,9 +32,10 @@ public:
 
     // Closes the open device; does nothing at all when none is open. hMidiOut is 0
     // afterwards, also when the close failed. First each note sounding on the device
-    // (a note-on sent to it and no note-off since) gets its note-off, 0x90 note 0. A
-    // device whose last send failed has gone: it gets no note-off, and a failing close
-    // of it shows no box.
+    // (a note-on sent to it and no note-off since) gets its note-off, 0x90 note 0, then
+    // each channel whose pedal is down there (controller 64 at 64 or more, since reset)
+    // gets controller 64 value 0. A device whose last send failed has gone: it gets
+    // neither, and a failing close of it shows no box.
     void CloseMidiOut();
 
     // The open device has left the system's device list: it is let go without note-offs,
@@ -95,6 +97,7 @@ private:
     ErrorPresenter& presenter_;
     MidiOutHandle hMidiOut_ = 0;
     std::array<std::bitset<128>, 16> sounding_{};
+    std::bitset<16> sustained_{};
     bool lastSendFailed_ = false;
     bool shutDown_ = false;
     bool pacedRun_ = false;

@@ -139,8 +139,8 @@ private slots:
     }
 
     // Esc stops a playing demo as a click on the help text does, wherever the focus is;
-    // the list's instrument then goes back. With no demo playing, Esc sends nothing and
-    // stops nothing.
+    // the list's instrument then goes back. With no demo playing, Esc stops nothing and
+    // turns the notes off instead: nothing sounds, so only the pedal and All Notes Off.
     void escStopsAPlayingDemo_data() {
         QTest::addColumn<QString>("focused");
         for (const char* focused : {"key0", "List1", "lst_sound_list"}) QTest::newRow(focused) << focused;
@@ -150,8 +150,9 @@ private slots:
         start();
         QWidget* target = window->findChild<QWidget*>(focused);
         QTest::keyClick(target, Qt::Key_Escape);
-        QVERIFY(sent().isEmpty());
+        QCOMPARE(sent(), (QStringList{"B0 40 00", "B0 7B 00"}));
         QVERIFY(!window->DemoStop());
+        services.clearCalls();
 
         target->setFocus();
         sleeper.onSleep = [&](int n) {
@@ -167,9 +168,10 @@ private slots:
         QVERIFY(demoEntry()->isVisible());
         QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
 
+        // Once the demo is over, Esc is the piano's again.
         services.clearCalls();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(sent().isEmpty());
+        QCOMPARE(sent(), (QStringList{"B0 40 00", "B0 7B 00"}));
     }
 
     // Inside the pumps the keys ignore their events, while a click in the instrument list
