@@ -90,7 +90,8 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 #endif
 
 int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
-               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
+               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough,
+               const zelbrin::piano::Playing& playing) {
     QApplication app(argc, argv);
     display.release();
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
@@ -114,6 +115,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     zelbrin::ui::ModalExitKey exitKeyWhileModal(window);
     app.installEventFilter(&exitKeyWhileModal);
     window.setMidiThrough(midiThrough);
+    window.setPlaying(playing);
     window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;
     zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
@@ -146,8 +148,9 @@ int main(int argc, char** argv) {
     // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
-    const int status =
-        rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
+    const int status = rows
+                           ? runProgram(argc, argv, *services, display, *rows, line.midiThrough, line.playing)
+                           : cli::ExitUsage;
     services.reset();
     return endProcess(status);
 }
