@@ -71,6 +71,7 @@ private:
         return n;
     }
     QAction* demoEntry() const { return window->mnuDemo()->menuAction(); }
+    QAction* keysEntry() const { return window->mnuKeys()->menuAction(); }
     QWidget* helpLabel() const {
         return window->findChild<zelbrin::ui::HelpLabel*>(QStringLiteral("lblHelp"));
     }
@@ -108,8 +109,9 @@ private slots:
         int pressedWhileSounding = 0;
         QString captionWhilePlaying;
         sleeper.onSleep = [&](int n) {
-            menuAwayWhilePlaying =
-                menuAwayWhilePlaying && !demoEntry()->isVisible() && !demoEntry()->isEnabled();
+            menuAwayWhilePlaying = menuAwayWhilePlaying && !demoEntry()->isVisible() &&
+                                   !demoEntry()->isEnabled() && !keysEntry()->isVisible() &&
+                                   !keysEntry()->isEnabled();
             if (n == 1) {
                 pressedWhileSounding = keysPressed();
                 captionWhilePlaying = window->helpCaption();
@@ -133,6 +135,7 @@ private slots:
         QVERIFY(!window->piano().DemoPlaying());
         QVERIFY(demoEntry()->isVisible());
         QVERIFY(demoEntry()->isEnabled());
+        QVERIFY(keysEntry()->isVisible() && keysEntry()->isEnabled());
         QCOMPARE(keysPressed(), 0);
         QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
         QVERIFY(presenter.boxes.empty());
