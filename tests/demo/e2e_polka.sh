@@ -2,7 +2,7 @@
 # The real program under Xvfb on a JACK dummy server, with jack_midi_dump's port chosen
 # as device: Alt+D then P plays the Polka, and the peer must receive bank select 0,
 # program 21 and then the score's 142 note-ons and 142 note-offs in the score's order,
-# then the instrument list's program again (bank 0, program 0), as the demo ends.
+# and at the end the instrument list's program (0) again.
 #   e2e_polka.sh <zelbrin binary> <expected_midi binary> <scratch folder> [screenshot.png]
 set -euo pipefail
 source "$(dirname "$0")/../e2e/servers.sh"
@@ -16,6 +16,7 @@ start_servers
 
 "$EXPECTED" polka >"$WORK/expected.txt"
 [ "$(grep -c ' 7f$' "$WORK/expected.txt")" -eq 142 ] || fail "the expected score has not 142 note-ons"
+# The demo's own messages, as the export writes them, then the list's instrument.
 printf 'b0 00 00\nc0 00\n' >>"$WORK/expected.txt"
 
 start_dump
