@@ -32,10 +32,9 @@ public:
 
     // Closes the open device; does nothing at all when none is open. hMidiOut is 0
     // afterwards, also when the close failed. First each note sounding on the device
-    // (a note-on sent to it and no note-off since) gets its note-off, 0x90 note 0, then
-    // each channel whose pedal is down there (controller 64 at 64 or more, since reset)
-    // gets controller 64 value 0. A device whose last send failed has gone: it gets
-    // neither, and a failing close of it shows no box.
+    // (a note-on sent to it and no note-off since) gets its note-off, 0x90 note 0. A
+    // device whose last send failed has gone: it gets no note-off, and a failing close
+    // of it shows no box.
     void CloseMidiOut();
 
     // The open device has left the system's device list: it is let go without note-offs,
@@ -97,6 +96,9 @@ private:
     ErrorPresenter& presenter_;
     MidiOutHandle hMidiOut_ = 0;
     std::array<std::bitset<128>, 16> sounding_{};
+    // The channels whose pedal is down on the open device (controller 64 at 64 or more,
+    // since no reset of the controllers): the close lifts each after the note-offs, as a
+    // gone device's close does not.
     std::bitset<16> sustained_{};
     bool lastSendFailed_ = false;
     bool shutDown_ = false;

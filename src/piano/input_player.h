@@ -1,11 +1,11 @@
 // What arrives at the MIDI input, played on the window's thread. A note-on of a note of
-// the keys (53..84, moved by the piano's octave shift), on any channel and with any
-// velocity but 0, shows the key that plays that note now held by the input; its note-off (0x80, or a note-on
-// of velocity 0), All Notes Off or All Sound Off on its channel, or the input's source going away lets it go.
-// A key held on several channels shows pressed until all have let go; the piano's own playing holds keys
-// apart from the input (see PressedKeys). With the pass-through on, every channel message goes on to the open
-// device as it came, and a source that goes gets the note-offs of the notes it left sounding there.
-// Toolkit-free.
+// the keys (53..84), on any channel and with any velocity but 0, shows its key held by
+// the input; its note-off (0x80, or a note-on of velocity 0), All Notes Off or All
+// Sound Off on its channel, or the input's source going away lets it go. A key held on
+// several channels shows pressed until all have let go; the piano's own playing holds
+// keys apart from the input (see PressedKeys). With the pass-through on, every channel
+// message goes on to the open device as it came, and a source that goes gets the
+// note-offs of the notes it left sounding there. Toolkit-free.
 #pragma once
 
 #include <array>
@@ -29,8 +29,9 @@ public:
 
     void play(const midi::InputEvent& event);
 
-    // The piano's octave shift (LowestOctave..HighestOctave): each note held shows on the
-    // key that plays it at that shift, none where no key does.
+    // The piano's octave shift (LowestOctave..HighestOctave), 0 until set: from now on
+    // each note held shows on the key that plays it at that shift (note - 53 - 12 * shift),
+    // none where no key does, and so do the notes that arrive.
     void setOctave(int octave);
 
     // Whether the input holds that note (0..127) on that channel (0..15).
