@@ -90,8 +90,7 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 #endif
 
 int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
-               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough,
-               const zelbrin::piano::Playing& playing) {
+               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
     QApplication app(argc, argv);
     display.release();
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
@@ -114,8 +113,8 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     app.installNativeEventFilter(&closeWhileModal);
     zelbrin::ui::ModalExitKey exitKeyWhileModal(window);
     app.installEventFilter(&exitKeyWhileModal);
+    window.setPlaying(rows.playing);
     window.setMidiThrough(midiThrough);
-    window.setPlaying(playing);
     window.startUp({rows.device, rows.instrument});
     if (window.exiting()) return 0;
     zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
@@ -148,9 +147,8 @@ int main(int argc, char** argv) {
     // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
-    const int status = rows
-                           ? runProgram(argc, argv, *services, display, *rows, line.midiThrough, line.playing)
-                           : cli::ExitUsage;
+    const int status =
+        rows ? runProgram(argc, argv, *services, display, *rows, line.midiThrough) : cli::ExitUsage;
     services.reset();
     return endProcess(status);
 }

@@ -21,7 +21,6 @@
 #include "piano/key_code_map.h"
 #include "piano/key_focus.h"
 #include "piano/piano.h"
-#include "piano/playing.h"
 
 class QAction;
 class QKeyEvent;
