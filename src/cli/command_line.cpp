@@ -21,7 +21,7 @@ struct OptionRow {
 };
 
 // In the order of the help and the man page.
-constexpr std::array<OptionRow, 9> Options{{
+constexpr std::array<OptionRow, 12> Options{{
     {"h", "help", nullptr, "-h, --help", "print this help and exit"},
     {"v", "version", nullptr, "-v, --version", "print the version and exit"},
     {nullptr, "list-devices", nullptr, "    --list-devices", "print the MIDI devices, one a line, and exit"},
@@ -30,6 +30,9 @@ constexpr std::array<OptionRow, 9> Options{{
      "start on that instrument (0-127) instead of 0"},
     {nullptr, "no-midi-through", nullptr, "    --no-midi-through",
      "light keys for the MIDI input, pass nothing on"},
+    {nullptr, "channel", "N", "    --channel N", "play on MIDI channel N (1-16) instead of 1"},
+    {nullptr, "octave", "N", "    --octave N", "shift the keys N octaves (-4 to 3) instead of 0"},
+    {nullptr, "velocity", "N", "    --velocity N", "play with velocity N (1-127) instead of 127"},
     {nullptr, "list-demos", nullptr, "    --list-demos", "print the demos and their keys and exit"},
     {nullptr, "export-demo", "KEY", "    --export-demo KEY FILE", "write that demo as a MIDI file and exit"},
     {nullptr, "seed", "N", "    --seed N", "with --export-demo random: draw from seed N"},
@@ -123,6 +126,18 @@ ParseResult failure(const QString& error) {
     return {std::nullopt, error};
 }
 
+// A whole number within lowest..highest, with an optional sign; nothing for any other text.
+std::optional<int> numberWithin(const QString& text, int lowest, int highest) {
+    QString digits = text;
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative || digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
+    const std::optional<std::uint64_t> magnitude = wholeNumber(digits);
+    if (!magnitude || *magnitude > 1000) return std::nullopt;
+    const int value = negative ? -static_cast<int>(*magnitude) : static_cast<int>(*magnitude);
+    if (value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 ParseResult parseCommandLine(const QStringList& arguments) {
@@ -199,6 +214,30 @@ ParseResult parseCommandLine(const QStringList& arguments) {
         if (line.action != Action::StartWindow)
             return failure(QStringLiteral("'--no-midi-through' applies only when the window starts"));
         line.midiThrough = false;
+    }
+    struct Setting {
+        const char* name;
+        int lowest, highest;
+        void (*set)(piano::Playing&, int);
+    };
+    constexpr Setting settings[] = {
+        {"channel", 1, 16, [](piano::Playing& p, int v) { p.channel = static_cast<std::int16_t>(v - 1); }},
+        {"octave", piano::LowestOctave, piano::HighestOctave, [](piano::Playing& p, int v) { p.octave = v; }},
+        {"velocity", 1, 127, [](piano::Playing& p, int v) { p.velocity = static_cast<std::int16_t>(v); }},
+    };
+    for (const Setting& setting : settings) {
+        const QString name = QLatin1String(setting.name);
+        if (!parser.isSet(name)) continue;
+        const QString value = parser.values(name).constLast();
+        if (line.action != Action::StartWindow)
+            return failure(QStringLiteral("'--%1' applies only when the window starts").arg(name));
+        const std::optional<int> number = numberWithin(value, setting.lowest, setting.highest);
+        if (!number)
+            return failure(QStringLiteral("invalid value '%1' for '--%2': a whole number from %3 to %4")
+                               .arg(value, name)
+                               .arg(setting.lowest)
+                               .arg(setting.highest));
+        setting.set(line.playing, *number);
     }
     for (const char* name : {"device", "instrument"}) {
         if (!parser.isSet(QLatin1String(name))) continue;

@@ -9,15 +9,20 @@
 #include <cstdint>
 #include <optional>
 
+#include "piano/playing.h"
+
 namespace zelbrin::cli {
 
 enum class Action { StartWindow, Help, Version, ListDevices, ListDemos, ExportDemo };
 
 struct CommandLine {
     Action action = Action::StartWindow;
-    QString device;                     // StartWindow: --device's word, empty for entry 0
-    QString instrument;                 // StartWindow: --instrument's word, empty for entry 0
-    bool midiThrough = true;            // StartWindow: the MIDI input passed on to the device
+    QString device;           // StartWindow: --device's word, empty for entry 0
+    QString instrument;       // StartWindow: --instrument's word, empty for entry 0
+    bool midiThrough = true;  // StartWindow: the MIDI input passed on to the device
+    // StartWindow: --octave, --velocity and --channel (given 1..16, kept 0..15); the
+    // defaults where not given.
+    piano::Playing playing;
     QString demo;                       // ExportDemo: a demo's key, one findDemo knows
     QString file;                       // ExportDemo: the file to write
     std::optional<std::uint64_t> seed;  // ExportDemo of the random demo only

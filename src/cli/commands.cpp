@@ -294,6 +294,7 @@ int listDevices(midi::MidiServices& services) {
 
 std::optional<StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services) {
     StartRows rows;
+    rows.playing = line.playing;
     const std::vector<std::string> instruments(midi::InstrumentNames.begin(), midi::InstrumentNames.end());
     const std::optional<int> instrument =
         chooseRow(line.instrument, instruments, QStringLiteral("instrument"));

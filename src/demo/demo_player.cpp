@@ -35,11 +35,11 @@ void DemoPlayer::RunDemo(const DemoDefinition& demo) {
         }
         run(op, tempo);
     }
-    // The demo's programs are left on the channel; the list's goes back, to a device
-    // that still takes what is sent.
+    // The demo's programs are left on its channel; the list's goes back on the piano's
+    // channel, to a device that still takes what is sent.
     const std::int16_t chosen = host_.chosenInstrument();
     if (!host_.exiting() && !port.PacedRunFailed() && chosen >= 0)
-        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, chosen);
+        cmd_.ProgramChange(piano_.playing().channel, midi::PlayBank, chosen);
     port.EndPacedRun();
     if (host_.exiting()) return;
 

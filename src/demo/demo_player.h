@@ -30,8 +30,8 @@ public:
     // at once after a stop (its setting instructions and program changes still take
     // effect). The Demo menu is away meanwhile; at the end it is back, every key shows
     // released, the default help text is back and the instrument list's program has
-    // been sent again (unless a send failed). After the host's exit it returns at once,
-    // sending and showing nothing more.
+    // been sent again on the piano's channel (unless a send failed). After the host's exit it returns at
+    // once, sending and showing nothing more.
     void RunDemo(const DemoDefinition& demo);
 
     // The help label's click, and the first step of the exit: DemoStop, then DemoPlaying off.

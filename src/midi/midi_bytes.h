@@ -23,13 +23,14 @@ inline constexpr std::uint8_t ChannelMask = 0x0F;
 namespace controller {
 inline constexpr std::uint8_t BankSelect = 0;
 inline constexpr std::uint8_t BankSelectLsb = 32;
+inline constexpr std::uint8_t Sustain = 64;  // the damper pedal: 64..127 down, 0..63 up
 inline constexpr std::uint8_t AllSoundOff = 120;
 inline constexpr std::uint8_t ResetAllControllers = 121;
 inline constexpr std::uint8_t AllNotesOff = 123;
 }  // namespace controller
 
-// Every note the program plays goes out on this channel with this velocity, and every
-// program change names this bank.
+// The channel and velocity the piano plays with unless told otherwise, and the demos'
+// always; every program change names this bank.
 inline constexpr std::int16_t PlayChannel = 0;
 inline constexpr std::int16_t PlayVelocity = 127;
 inline constexpr std::int16_t PlayBank = 0;

@@ -57,6 +57,7 @@ void MIDI_OUT::CloseMidiOut() {
     // Dropped before the box shows, so nothing run during the box can use a dead handle.
     hMidiOut_ = 0;
     sounding_ = {};
+    sustained_.reset();
     lastSendFailed_ = false;
     const MidiResult closed = services_.close(handle);
     if (!gone) reportFailure(closed);
@@ -68,6 +69,7 @@ void MIDI_OUT::CloseGoneMidiOut() {
     const MidiOutHandle handle = hMidiOut_;
     hMidiOut_ = 0;
     sounding_ = {};
+    sustained_.reset();
     lastSendFailed_ = false;
     if (pacedRun_) pacedRunFailed_ = true;
     // The box below tells why the input's messages go nowhere until a device is chosen.
@@ -104,6 +106,11 @@ void MIDI_OUT::silenceSoundingNotes() {
             if (services_.shortMsg(hMidiOut_, (status::NoteOn | channel) | note << 8) != 0) return;
         }
     }
+    for (std::uint32_t channel = 0; channel < sustained_.size(); ++channel) {
+        if (!sustained_.test(channel)) continue;
+        if (services_.shortMsg(hMidiOut_, (status::ControlChange | channel) | controller::Sustain << 8) != 0)
+            return;
+    }
 }
 
 void MIDI_OUT::recordSent(std::uint32_t word) {
@@ -119,6 +126,10 @@ void MIDI_OUT::recordSent(std::uint32_t word) {
     } else if (kind == status::ControlChange &&
                (data1 == controller::AllSoundOff || data1 == controller::AllNotesOff)) {
         sounding_[channel].reset();
+    } else if (kind == status::ControlChange && data1 == controller::Sustain) {
+        sustained_.set(channel, data2 >= 64);
+    } else if (kind == status::ControlChange && data1 == controller::ResetAllControllers) {
+        sustained_.reset(channel);
     }
 }
 

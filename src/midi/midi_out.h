@@ -1,8 +1,9 @@
 // MIDI_OUT: owns the one open output device (hMidiOut), packs and sends short messages,
 // shows every service failure in one message box, and fills the device list.
 // It never reports a failure to its caller: after the box, the operation goes on as if
-// the call had succeeded. It keeps the notes it has sounding on the open device, so that
-// closing the device leaves none of them on.
+// the call had succeeded. It keeps the notes it has sounding on the open device and the
+// channels whose sustain pedal it holds down there, so that closing the device leaves
+// none of them on.
 #pragma once
 
 #include <array>
@@ -97,6 +98,10 @@ private:
     ErrorPresenter& presenter_;
     MidiOutHandle hMidiOut_ = 0;
     std::array<std::bitset<128>, 16> sounding_{};
+    // The channels whose pedal is down on the open device (controller 64 at 64 or more,
+    // since no reset of the controllers): the close lifts each after the note-offs, as a
+    // gone device's close does not.
+    std::bitset<16> sustained_{};
     bool lastSendFailed_ = false;
     bool shutDown_ = false;
     bool pacedRun_ = false;

@@ -47,11 +47,23 @@ void InputPlayer::play(const midi::InputEvent& event) {
 void InputPlayer::setHeld(std::uint8_t channel, std::uint8_t note, bool held) {
     if (note > 127) return;
     held_[channel].set(note, held);
-    const int key = note - BaseNote;
+    const int key = note - BaseNote - 12 * octave_;
     if (key < 0 || key >= KeyCount) return;
     bool anyChannel = false;
     for (const std::bitset<128>& notes : held_) anyChannel = anyChannel || notes.test(note);
     keys_.set(static_cast<KeyIndex>(key), KeySource::MidiInput, anyChannel);
+}
+
+void InputPlayer::setOctave(int octave) {
+    if (octave == octave_) return;
+    octave_ = octave;
+    for (KeyIndex k = 0; k < KeyCount; ++k) {
+        const std::size_t note = static_cast<std::size_t>(k + BaseNote + 12 * octave_);
+        bool anyChannel = false;
+        for (const std::bitset<128>& notes : held_) anyChannel = anyChannel || notes.test(note);
+        if (anyChannel != keys_.holds(k, KeySource::MidiInput))
+            keys_.set(k, KeySource::MidiInput, anyChannel);
+    }
 }
 
 void InputPlayer::letGoOf(std::uint8_t channel) {

@@ -34,6 +34,11 @@ public:
     // Messages dropped by play as no well-formed channel message, since this was made.
     std::uint64_t droppedMessages() const { return dropped_; }
 
+    // The piano's octave shift (LowestOctave..HighestOctave), 0 until set: from now on
+    // each note held shows on the key that plays it at that shift (note - 53 - 12 * shift),
+    // none where no key does, and so do the notes that arrive.
+    void setOctave(int octave);
+
     // Whether the input holds that note (0..127) on that channel (0..15).
     bool holds(int channel, int note) const {
         return held_.at(static_cast<std::size_t>(channel)).test(static_cast<std::size_t>(note));
@@ -47,6 +52,7 @@ private:
     PressedKeys& keys_;
     midi::MIDI_OUT& port_;
     bool passThrough_ = true;
+    int octave_ = 0;
     std::array<std::bitset<128>, 16> held_{};
     std::uint64_t dropped_ = 0;
 };

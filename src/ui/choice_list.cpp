@@ -69,6 +69,9 @@ void ChoiceList::keyPressEvent(QKeyEvent* event) {
     emit listKeyDown(event);
     if (movesTheChoice(*event) && hasFocus()) {
         QListWidget::keyPressEvent(event);
+        // Also a move that finds no other entry (Up at the top) is the list's: it goes
+        // no further, where the window would take Up for the velocity.
+        event->accept();
         return;
     }
     // Not the list's: no type-ahead, no Space or Enter choosing the current entry.

@@ -28,9 +28,12 @@ void WindowDemoHost::ShowHelp() {
 }
 
 void WindowDemoHost::setDemoMenuAvailable(bool available) {
-    QAction* entry = window_.mnuDemo()->menuAction();
-    entry->setEnabled(available);
-    entry->setVisible(available);
+    // The Keys menu goes and comes with it: the piano takes no playing while a demo plays.
+    for (QMenu* menu : {window_.mnuDemo(), window_.mnuKeys()}) {
+        QAction* entry = menu->menuAction();
+        entry->setEnabled(available);
+        entry->setVisible(available);
+    }
     // The menu is away exactly while a demo runs.
     window_.setEscStopsDemo(!available);
 }

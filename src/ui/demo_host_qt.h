@@ -16,8 +16,8 @@ public:
     void SetDemoStop(bool stop) override;
     void setHelpCaption(const std::string& text) override;
     void ShowHelp() override;
-    // The Demo menu's entry in the menu bar: hidden also means it cannot be opened with
-    // its access key.
+    // The Demo menu's entry in the menu bar, and the Keys menu's: hidden also means they
+    // cannot be opened with their access keys.
     void setDemoMenuAvailable(bool available) override;
     std::string instrumentListText(int index) const override;
     std::int16_t chosenInstrument() const override;

@@ -158,6 +158,7 @@ int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
     app.installNativeEventFilter(&closeWhileModal);
     zelbrin::ui::ModalExitKey exitKeyWhileModal(window);
     app.installEventFilter(&exitKeyWhileModal);
+    window.setPlaying(rows.playing);
     window.setMidiThrough(midiThrough);
     // Caught while the window was built: start-up ends before it begins.
     if (terminationRequested()) return 0;

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -64,6 +65,43 @@ piano::KeyEventData keyEventData(const QKeyEvent* event) {
 #endif
 }
 
+// The playing key of a key event. A press with Alt, Ctrl or Meta is none (Alt+letter
+// opens menus); a release counts whatever is held by then, so that a pedal pressed
+// before Ctrl still comes up.
+piano::PlayingKey playingKeyOf(const QKeyEvent& event) {
+    using piano::PlayingKey;
+    if (event.type() == QEvent::KeyPress &&
+        (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+        return PlayingKey::None;
+    switch (event.key()) {
+        case Qt::Key_Space:
+            return PlayingKey::Sustain;
+        case Qt::Key_PageUp:
+            return PlayingKey::OctaveUp;
+        case Qt::Key_PageDown:
+            return PlayingKey::OctaveDown;
+        case Qt::Key_Up:
+            return PlayingKey::VelocityUp;
+        case Qt::Key_Down:
+            return PlayingKey::VelocityDown;
+        case Qt::Key_Escape:
+            return PlayingKey::AllNotesOff;
+        default:
+            return PlayingKey::None;
+    }
+}
+
+QString signedNumber(int n) {
+    return n > 0 ? QStringLiteral("+%1").arg(n) : QString::number(n);
+}
+
+// A caption whose access key is its digit at place (from 0).
+QString numberCaption(const QString& number, qsizetype place) {
+    QString caption = number;
+    caption.insert(place, QLatin1Char('&'));
+    return caption;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, QString instanceFolder)
@@ -84,6 +122,8 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     setFont(windowFont());
     buildWindow();
     buildMenus();
+    piano_.setObserver(this);
+    playingChanged();
     demoMenu_ = std::make_unique<DemoMenu>(*this);
     if (midi::MidiInputServices* input = services.input()) inputLink_ = new InputLink(*input, input_, this);
 }
@@ -138,6 +178,9 @@ void MainWindow::buildWindow() {
         connect(list, &ChoiceList::listKeyDown, this, [this](QKeyEvent* event) {
             // The key's release may reach the piano, which never saw it pressed.
             keyCodes_.pressElsewhere(keyEventData(event));
+            // Space and Esc keep their meaning in a list (the release of Space reaches
+            // the piano, which lifts the pedal); the moves are the list's own.
+            if (!ChoiceList::movesTheChoice(*event)) piano_.PlayingKeyDown(playingKeyOf(*event));
             if (!ChoiceList::keepsTheFocus(*event)) piano_.ListKeyDown();
         });
         connect(list, &ChoiceList::listMouseDown, this, [this] { piano_.ListMouseDown(); });
@@ -150,7 +193,11 @@ void MainWindow::buildWindow() {
             if (info.colour != colour) continue;
             auto* key = new PianoKey(info, client);
             key_[static_cast<std::size_t>(info.index)] = key;
-            connect(key, &PianoKey::mouseDown, this, [this](piano::KeyIndex k) { piano_.MouseDown(k); });
+            connect(key, &PianoKey::mouseDown, this, [this, key](piano::KeyIndex k, QPoint at) {
+                piano_.MouseDown(k, {at.y(), key->height()});
+            });
+            connect(key, &PianoKey::mouseMove, this,
+                    [this, key](piano::KeyIndex, QPoint at) { onKeyMouseMove(*key, at); });
             connect(key, &PianoKey::mouseUp, this, [this](piano::KeyIndex k) { piano_.MouseUp(k); });
             connect(key, &PianoKey::keyDown, this, &MainWindow::onKeyDown);
             connect(key, &PianoKey::keyUp, this, &MainWindow::onKeyUp);
@@ -189,10 +236,86 @@ void MainWindow::buildMenus() {
     addAction(escStopsDemo_);
     connect(escStopsDemo_, &QAction::triggered, this, &MainWindow::onHelpLabelClick);
 
+    buildKeysMenu();
+
     mnuexit_ = bar->addAction(QStringLiteral("E&xit"));
     mnuexit_->setObjectName(QStringLiteral("mnuexit"));
     mnuexit_->setMenuRole(QAction::NoRole);
     connect(mnuexit_, &QAction::triggered, this, &MainWindow::onExitClick);
+}
+
+void MainWindow::buildKeysMenu() {
+    mnuKeys_ = menuBar()->addMenu(QStringLiteral("&Keys"));
+    mnuKeys_->setObjectName(QStringLiteral("mnuKeys"));
+    mnuKeys_->menuAction()->setObjectName(QStringLiteral("mnuKeysAction"));
+
+    // Each sub-menu's items are checkable and exclusive; each item's data is its value.
+    auto addChoices = [this](const QString& title, const char* name) {
+        QMenu* menu = mnuKeys_->addMenu(title);
+        menu->setObjectName(QString::fromLatin1(name));
+        return std::pair{menu, new QActionGroup(menu)};
+    };
+    auto addChoice = [](std::pair<QMenu*, QActionGroup*> into, const QString& caption, int value) {
+        QAction* item = into.first->addAction(caption);
+        item->setCheckable(true);
+        item->setData(value);
+        into.second->addAction(item);
+        return item;
+    };
+
+    const auto octaves = addChoices(QStringLiteral("&Octave"), "mnuOctave");
+    for (int octave = piano::LowestOctave; octave <= piano::HighestOctave; ++octave) {
+        const QString number = signedNumber(octave);
+        QAction* item = addChoice(octaves, numberCaption(number, number.size() - 1), octave);
+        octaveItems_[static_cast<std::size_t>(octave - piano::LowestOctave)] = item;
+        connect(item, &QAction::triggered, this, [this, octave] { piano_.SetOctave(octave); });
+    }
+    const auto velocities = addChoices(QStringLiteral("&Velocity"), "mnuVelocity");
+    for (std::size_t i = 0; i < piano::VelocityLevels.size(); ++i) {
+        const std::int16_t velocity = piano::VelocityLevels[i];
+        const QString number = QString::number(velocity);
+        // 16 to 96 by their first digit, 112 and 127 by their last: eight keys of their own.
+        QAction* item = addChoice(velocities, numberCaption(number, velocity > 100 ? 2 : 0), velocity);
+        velocityItems_[i] = item;
+        connect(item, &QAction::triggered, this, [this, velocity] { piano_.SetVelocity(velocity); });
+    }
+    const auto channels = addChoices(QStringLiteral("&Channel"), "mnuChannel");
+    for (std::int16_t channel = 0; channel < 16; ++channel) {
+        const QString number = QString::number(channel + 1);
+        // By the last digit: 11 to 16 share theirs with 1 to 6, and the key goes round them.
+        QAction* item = addChoice(channels, numberCaption(number, number.size() - 1), channel);
+        channelItems_[static_cast<std::size_t>(channel)] = item;
+        connect(item, &QAction::triggered, this, [this, channel] { onChannelChosen(channel); });
+    }
+
+    mnuKeys_->addSeparator();
+    // The keys are named after a tab, where a menu shows shortcuts: they are the piano's
+    // own keys rather than shortcuts of the window, so a list keeps its moves.
+    mnuSustain_ = mnuKeys_->addAction(QStringLiteral("&Sustain\tSpace"));
+    mnuSustain_->setObjectName(QStringLiteral("mnuSustain"));
+    mnuSustain_->setCheckable(true);
+    connect(mnuSustain_, &QAction::triggered, this, [this] { piano_.ToggleSustain(); });
+    mnuVelocityByPosition_ = mnuKeys_->addAction(QStringLiteral("Velocity by &Position"));
+    mnuVelocityByPosition_->setObjectName(QStringLiteral("mnuVelocityByPosition"));
+    mnuVelocityByPosition_->setCheckable(true);
+    connect(mnuVelocityByPosition_, &QAction::triggered, this,
+            [this](bool on) { piano_.SetVelocityFromPosition(on); });
+    mnuGlide_ = mnuKeys_->addAction(QStringLiteral("&Glide"));
+    mnuGlide_->setObjectName(QStringLiteral("mnuGlide"));
+    mnuGlide_->setCheckable(true);
+    connect(mnuGlide_, &QAction::triggered, this, [this](bool on) { piano_.SetGlide(on); });
+    mnuKeys_->addSeparator();
+    mnuAllNotesOff_ = mnuKeys_->addAction(QStringLiteral("&All Notes Off\tEsc"));
+    mnuAllNotesOff_->setObjectName(QStringLiteral("mnuAllNotesOff"));
+    connect(mnuAllNotesOff_, &QAction::triggered, this, [this] { piano_.AllNotesOff(); });
+
+    // The state at a glance, at the bar's right end; as tall as the bar's own captions,
+    // so the window keeps its size.
+    lblPlaying_ = new QLabel(menuBar());
+    lblPlaying_->setObjectName(QStringLiteral("lblPlaying"));
+    lblPlaying_->setContentsMargins(0, 0, 6, 0);
+    lblPlaying_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    menuBar()->setCornerWidget(lblPlaying_, Qt::TopRightCorner);
 }
 
 void MainWindow::startUp(StartRows rows) {
@@ -283,24 +406,71 @@ void MainWindow::sendInstrument() {
     if (boxes_.startingUp() && port_.hMidiOut() == 0) return;
     const int program = chosenInstrument();
     if (program >= 0)
-        cmd_.ProgramChange(midi::PlayChannel, midi::PlayBank, static_cast<std::int16_t>(program));
+        cmd_.ProgramChange(piano_.playing().channel, midi::PlayBank, static_cast<std::int16_t>(program));
+}
+
+void MainWindow::onChannelChosen(std::int16_t channel) {
+    if (channel == piano_.playing().channel) return;
+    piano_.SetChannel(channel);
+    // What the instrument list shows is what the new channel plays.
+    sendInstrument();
 }
 
 void MainWindow::onKeyDown(QKeyEvent* event) {
     // A held key repeats its press; the piano finds the key pressed and sends nothing.
     piano_.KeyDown(keyCodes_.press(keyEventData(event)));
+    piano_.PlayingKeyDown(playingKeyOf(*event));
 }
 
 void MainWindow::onKeyUp(QKeyEvent* event) {
     // X11 sends auto-repeat as release+press pairs; only the real release counts.
     if (event->isAutoRepeat()) return;
     if (const std::optional<std::int16_t> code = keyCodes_.release(keyEventData(event))) piano_.KeyUp(*code);
+    piano_.PlayingKeyUp(playingKeyOf(*event));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    piano_.PlayingKeyDown(playingKeyOf(*event));
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) piano_.PlayingKeyUp(playingKeyOf(*event));
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void MainWindow::onKeyMouseMove(const PianoKey& pressed, QPoint at) {
+    if (!piano_.playing().glide) return;
+    QWidget* client = centralWidget();
+    const QPoint inClient = pressed.mapTo(client, at);
+    // The topmost key there: a black key over its white neighbours.
+    const auto* under = qobject_cast<const PianoKey*>(client->childAt(inClient));
+    if (under == nullptr) return piano_.MouseGlide(piano::NoKey);
+    piano_.MouseGlide(under->index(), {under->mapFrom(client, inClient).y(), under->height()});
 }
 
 void MainWindow::releaseHeldComputerKeys() {
     // Each as its own key-up, so the piano's rules (and the demo lock) apply as for a
-    // real release.
+    // real release; the pedal, whose release would not come either, goes up too.
     for (const std::int16_t code : keyCodes_.releaseAll()) piano_.KeyUp(code);
+    piano_.SustainUp();
+}
+
+void MainWindow::playingChanged() {
+    const piano::Playing& playing = piano_.playing();
+    for (QAction* item : octaveItems_) item->setChecked(item->data().toInt() == playing.octave);
+    for (QAction* item : velocityItems_) item->setChecked(item->data().toInt() == playing.velocity);
+    for (QAction* item : channelItems_) item->setChecked(item->data().toInt() == playing.channel);
+    mnuSustain_->setChecked(piano_.Sustained());
+    mnuVelocityByPosition_->setChecked(playing.velocityFromPosition);
+    mnuGlide_->setChecked(playing.glide);
+    const QString shown = QStringLiteral("Octave %1   Velocity %2   Channel %3")
+                              .arg(signedNumber(playing.octave))
+                              .arg(playing.velocity)
+                              .arg(playing.channel + 1);
+    lblPlaying_->setText(shown);
+    lblPlaying_->setAccessibleName(shown);
+    input_.setOctave(playing.octave);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -1,8 +1,10 @@
 // The main window `main`: the 32 keys, the device list List1, the instrument list
-// lst_sound_list, the help label and the menu bar; start-up (handover, ShowHelp, Load),
-// the list handlers and the exit. The piano's rules live in piano::Piano, which this
-// window drives, and which keys show pressed in piano::PressedKeys, which it draws; the
-// window itself decides nothing about notes or keys.
+// lst_sound_list, the help label, the menu bar with the Keys menu and the playing state
+// at its right end; start-up (handover, ShowHelp, Load), the list handlers and the
+// exit. The piano's rules and its playing state (octave, velocity, channel, sustain)
+// live in piano::Piano, which this window drives and shows, and which keys show pressed
+// in piano::PressedKeys, which it draws; the window itself decides nothing about notes
+// or keys.
 #pragma once
 
 #include <QMainWindow>
@@ -43,7 +45,10 @@ struct StartRows {
     int instrument = 0;
 };
 
-class MainWindow : public QMainWindow, public piano::KeyFocus, private piano::PressedKeys::Observer {
+class MainWindow : public QMainWindow,
+                   public piano::KeyFocus,
+                   private piano::PressedKeys::Observer,
+                   private piano::PlayingObserver {
     Q_OBJECT
 public:
     // instanceFolder: where the one-copy-at-a-time channel lives (the user's runtime
@@ -56,6 +61,9 @@ public:
     // came (on unless turned off); the keys show them either way. Set it before startUp.
     void setMidiThrough(bool on) { input_.setPassThrough(on); }
     bool midiThrough() const { return input_.passThrough(); }
+    // How the piano plays from start-up on (the command line's octave, velocity and
+    // channel); start-up's program changes go on that channel. Set it before startUp.
+    void setPlaying(const piano::Playing& playing) { piano_.SetPlaying(playing); }
 
     // Initialize (handover, ShowHelp), Load, then shows the window with the focus on
     // List1. Load selects the instrument row, then the device row, each raising its
@@ -88,6 +96,8 @@ public:
     // once, sending nothing more.
     bool exiting() const { return exiting_; }
     QMenu* mnuDemo() const { return mnuDemo_; }
+    // The Keys menu, away while a demo plays as the Demo menu is.
+    QMenu* mnuKeys() const { return mnuKeys_; }
     // While a demo plays, Esc stops it as a click on the help text does; otherwise the
     // key goes where the focus is.
     void setEscStopsDemo(bool on);
@@ -125,12 +135,17 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The playing keys where no control of the window takes the key (the focus on the
+    // window itself, or a release that reaches a list).
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     // Losing the keyboard (another window, a message box) releases the held computer keys.
     void changeEvent(QEvent* event) override;
 
 private:
     void buildWindow();
     void buildMenus();
+    void buildKeysMenu();
     void initialize();
     void load(StartRows rows);
     void FillInstrumentList();
@@ -139,8 +154,13 @@ private:
     void onKeyDown(QKeyEvent* event);
     void onKeyUp(QKeyEvent* event);
     void releaseHeldComputerKeys();
+    void onKeyMouseMove(const PianoKey& pressed, QPoint at);
+    void onChannelChosen(std::int16_t channel);
     // PressedKeys::Observer: draws the key as the state says.
     void keySet(piano::KeyIndex k, bool pressed) override;
+    // PlayingObserver: the Keys menu's checks, the state at the menu bar's end, and the
+    // MIDI input's notes on the keys that play them now.
+    void playingChanged() override;
 
     ErrorPresenter& presenter_;
     // What the port shows goes through it: start-up shows one box per cause.
@@ -168,6 +188,15 @@ private:
     std::array<QAction*, demo::DemoCount> demoItems_{};
     QAction* mnuexit_ = nullptr;
     QAction* escStopsDemo_ = nullptr;
+    QMenu* mnuKeys_ = nullptr;
+    std::array<QAction*, piano::HighestOctave - piano::LowestOctave + 1> octaveItems_{};
+    std::array<QAction*, piano::VelocityLevels.size()> velocityItems_{};
+    std::array<QAction*, 16> channelItems_{};
+    QAction* mnuSustain_ = nullptr;
+    QAction* mnuVelocityByPosition_ = nullptr;
+    QAction* mnuGlide_ = nullptr;
+    QAction* mnuAllNotesOff_ = nullptr;
+    QLabel* lblPlaying_ = nullptr;  // the menu bar's corner
 
     bool demoStop_ = false;
     bool exiting_ = false;

@@ -89,12 +89,12 @@ void PianoKey::paintEvent(QPaintEvent*) {
 
 void PianoKey::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    emit mouseDown(info_.index);
+    emit mouseDown(info_.index, event->position().toPoint());
 }
 
 void PianoKey::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
-    emit mouseDown(info_.index);
+    emit mouseDown(info_.index, event->position().toPoint());
 }
 
 void PianoKey::mouseReleaseEvent(QMouseEvent* event) {
@@ -104,6 +104,7 @@ void PianoKey::mouseReleaseEvent(QMouseEvent* event) {
 
 void PianoKey::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    if (event->buttons() != Qt::NoButton) emit mouseMove(info_.index, event->position().toPoint());
 }
 
 void PianoKey::keyPressEvent(QKeyEvent* event) {

@@ -21,9 +21,13 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // Any button; a double click counts as a press, so every release has its press.
-    void mouseDown(piano::KeyIndex index);
+    // Any button; a double click counts as a press, so every release has its press. at
+    // is where, in the key's own pixels.
+    void mouseDown(piano::KeyIndex index, QPoint at);
     void mouseUp(piano::KeyIndex index);
+    // The mouse moved with a button held; the toolkit gives every such move to the key
+    // of the press, wherever the pointer is (at, in that key's pixels).
+    void mouseMove(piano::KeyIndex index, QPoint at);
     void keyDown(QKeyEvent* event);
     void keyUp(QKeyEvent* event);
 

@@ -61,6 +61,14 @@ const auto exported = [](const char* demo, const char* file,
     };
 };
 
+const auto playing = [](int channel, int octave, int velocity) {
+    return [=](const CommandLine& line) {
+        EXPECT_EQ(line.playing.channel, channel) << "channels count from 0 inside";
+        EXPECT_EQ(line.playing.octave, octave);
+        EXPECT_EQ(line.playing.velocity, velocity);
+    };
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Taken, ParseCommandLine,
     ::testing::Values(
@@ -72,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_TRUE(l.device.isEmpty());
                  EXPECT_TRUE(l.instrument.isEmpty());
                  EXPECT_TRUE(l.midiThrough);
+                 EXPECT_EQ(l.playing.channel, 0);
+                 EXPECT_EQ(l.playing.octave, 0);
+                 EXPECT_EQ(l.playing.velocity, 127);
              }},
         Case{"the MIDI input not passed on",
              {"--no-midi-through", "--device", "1"},
@@ -81,6 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_FALSE(l.midiThrough);
                  EXPECT_EQ(l.device.toStdString(), "1");
              }},
+        Case{"channel, octave and velocity",
+             {"--channel", "3", "--octave=-2", "--velocity", "64"},
+             Action::StartWindow,
+             "",
+             playing(2, -2, 64)},
+        Case{"the ends of their ranges",
+             {"--channel=16", "--octave", "+3", "--velocity=1"},
+             Action::StartWindow,
+             "",
+             playing(15, 3, 1)},
+        Case{"the other ends",
+             {"--channel", "1", "--octave", "-4", "--velocity", "127"},
+             Action::StartWindow,
+             "",
+             playing(0, -4, 127)},
         Case{"help", {"--help"}, Action::Help, ""}, Case{"h", {"-h"}, Action::Help, ""},
         Case{"version", {"--version"}, Action::Version, ""}, Case{"v", {"-v"}, Action::Version, ""},
         Case{"short options compacted", {"-vh"}, Action::Help, ""},
@@ -208,15 +234,60 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a value for the pass-through flag",
              {"--no-midi-through=1"},
              {},
-             "unexpected value after '--no-midi-through'"}),
+             "unexpected value after '--no-midi-through'"},
+        Case{"channel 0",
+             {"--channel", "0"},
+             {},
+             "invalid value '0' for '--channel': a whole number from 1 to 16"},
+        Case{"channel 17",
+             {"--channel=17"},
+             {},
+             "invalid value '17' for '--channel': a whole number from 1 to 16"},
+        Case{"a channel that is no number",
+             {"--channel", "two"},
+             {},
+             "invalid value 'two' for '--channel': a whole number from 1 to 16"},
+        Case{"octave 4",
+             {"--octave", "4"},
+             {},
+             "invalid value '4' for '--octave': a whole number from -4 to 3"},
+        Case{"octave -5",
+             {"--octave", "-5"},
+             {},
+             "invalid value '-5' for '--octave': a whole number from -4 to 3"},
+        Case{"a fractional octave",
+             {"--octave", "1.5"},
+             {},
+             "invalid value '1.5' for '--octave': a whole number from -4 to 3"},
+        Case{"velocity 0",
+             {"--velocity", "0"},
+             {},
+             "invalid value '0' for '--velocity': a whole number from 1 to 127"},
+        Case{"velocity 128",
+             {"--velocity", "128"},
+             {},
+             "invalid value '128' for '--velocity': a whole number from 1 to 127"},
+        Case{"a sign alone",
+             {"--velocity", "-"},
+             {},
+             "invalid value '-' for '--velocity': a whole number from 1 to 127"},
+        Case{"a velocity missing", {"--velocity"}, {}, "missing value after '--velocity'"},
+        Case{"a channel for a command",
+             {"--list-devices", "--channel", "2"},
+             {},
+             "'--channel' applies only when the window starts"},
+        Case{"an octave for an export",
+             {"--export-demo", "polka", "f.mid", "--octave", "1"},
+             {},
+             "'--octave' applies only when the window starts"}),
     caseName);
 
 TEST(HelpText, ListsEveryOptionAndTheExitStatuses) {
     const std::string help = helpText().toStdString();
     EXPECT_EQ(help.rfind("Usage: zelbrin", 0), 0u);
-    for (const char* option :
-         {"-h, --help", "-v, --version", "--list-devices", "--device NAME|NUMBER", "--instrument NUMBER|NAME",
-          "--no-midi-through", "--list-demos", "--export-demo KEY FILE", "--seed N"})
+    for (const char* option : {"-h, --help", "-v, --version", "--list-devices", "--device NAME|NUMBER",
+                               "--instrument NUMBER|NAME", "--no-midi-through", "--channel N", "--octave N",
+                               "--velocity N", "--list-demos", "--export-demo KEY FILE", "--seed N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("Exit status:"), std::string::npos);
     std::size_t start = 0;

@@ -71,6 +71,7 @@ private:
         return n;
     }
     QAction* demoEntry() const { return window->mnuDemo()->menuAction(); }
+    QAction* keysEntry() const { return window->mnuKeys()->menuAction(); }
     QWidget* helpLabel() const {
         return window->findChild<zelbrin::ui::HelpLabel*>(QStringLiteral("lblHelp"));
     }
@@ -108,8 +109,9 @@ private slots:
         int pressedWhileSounding = 0;
         QString captionWhilePlaying;
         sleeper.onSleep = [&](int n) {
-            menuAwayWhilePlaying =
-                menuAwayWhilePlaying && !demoEntry()->isVisible() && !demoEntry()->isEnabled();
+            menuAwayWhilePlaying = menuAwayWhilePlaying && !demoEntry()->isVisible() &&
+                                   !demoEntry()->isEnabled() && !keysEntry()->isVisible() &&
+                                   !keysEntry()->isEnabled();
             if (n == 1) {
                 pressedWhileSounding = keysPressed();
                 captionWhilePlaying = window->helpCaption();
@@ -133,14 +135,15 @@ private slots:
         QVERIFY(!window->piano().DemoPlaying());
         QVERIFY(demoEntry()->isVisible());
         QVERIFY(demoEntry()->isEnabled());
+        QVERIFY(keysEntry()->isVisible() && keysEntry()->isEnabled());
         QCOMPARE(keysPressed(), 0);
         QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
         QVERIFY(presenter.boxes.empty());
     }
 
     // Esc stops a playing demo as a click on the help text does, wherever the focus is;
-    // the list's instrument then goes back. With no demo playing, Esc sends nothing and
-    // stops nothing.
+    // the list's instrument then goes back. With no demo playing, Esc stops nothing and
+    // turns the notes off instead: nothing sounds, so only the pedal and All Notes Off.
     void escStopsAPlayingDemo_data() {
         QTest::addColumn<QString>("focused");
         for (const char* focused : {"key0", "List1", "lst_sound_list"}) QTest::newRow(focused) << focused;
@@ -150,8 +153,9 @@ private slots:
         start();
         QWidget* target = window->findChild<QWidget*>(focused);
         QTest::keyClick(target, Qt::Key_Escape);
-        QVERIFY(sent().isEmpty());
+        QCOMPARE(sent(), (QStringList{"B0 40 00", "B0 7B 00"}));
         QVERIFY(!window->DemoStop());
+        services.clearCalls();
 
         target->setFocus();
         sleeper.onSleep = [&](int n) {
@@ -167,9 +171,10 @@ private slots:
         QVERIFY(demoEntry()->isVisible());
         QCOMPARE(window->helpCaption(), MainWindow::defaultHelpText());
 
+        // Once the demo is over, Esc is the piano's again.
         services.clearCalls();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(sent().isEmpty());
+        QCOMPARE(sent(), (QStringList{"B0 40 00", "B0 7B 00"}));
     }
 
     // Inside the pumps the keys ignore their events, while a click in the instrument list

@@ -90,6 +90,8 @@ void PianoModel::releaseKey(int k) {
 
 void PianoModel::send(int status, int data1, int data2) {
     if (status == 0x90) sounding_.set(static_cast<std::size_t>(data1), data2 != 0);
+    if (status == 0xB0 && data1 == 64) devicePedal_ = data2 >= 64;
+    if (status == 0xB0 && data1 == 123) sounding_.reset();
     calls_.push_back(hexWord(status, data1, data2) + " to " +
                      (openDevice_ ? std::to_string(*openDevice_) : std::string("none")));
 }
@@ -105,17 +107,20 @@ void PianoModel::chooseDevice(int row) {
         for (int note = 0; note < 128; ++note) {
             if (sounding_.test(static_cast<std::size_t>(note))) noteOff(note);
         }
+        if (devicePedal_) send(0xB0, 64, 0);
         calls_.push_back("close " + std::to_string(*openDevice_));
     }
     sounding_.reset();
+    devicePedal_ = false;
     openDevice_ = DeviceIds[static_cast<std::size_t>(row)];
     calls_.push_back("open " + std::to_string(*openDevice_));
     programChange(soundRow_);
 }
 
-void PianoModel::listKeyDown(Control list, std::int16_t code, ListMove move) {
-    // The lists ignore the demo lock.
+void PianoModel::listKeyDown(Control list, std::int16_t code, ListMove move, bool withCtrl) {
+    // The lists ignore the demo lock; the playing keys do not.
     if (heldOnPiano_.count(code) == 0) pressedOnList_.insert(code);
+    if (move == ListMove::None && !withCtrl && !demoPlaying_) playingKeyDown(code, false);
     if (move == ListMove::None) {
         focus_ = {Control::Key, 0};
         return;
@@ -136,9 +141,9 @@ void PianoModel::listKeyDown(Control list, std::int16_t code, ListMove move) {
     }
 }
 
-void PianoModel::keyDown(std::int16_t code, ListMove move) {
+void PianoModel::keyDown(std::int16_t code, ListMove move, bool withCtrl) {
     if (focus_.control != Control::Key) {
-        listKeyDown(focus_.control, code, move);
+        listKeyDown(focus_.control, code, move, withCtrl);
         return;
     }
     // The window keeps track of which keys are down under the demo lock too.
@@ -148,10 +153,52 @@ void PianoModel::keyDown(std::int16_t code, ListMove move) {
     focus_ = {Control::Key, 0};
     mouseMode_ = 0;
     pressKey(lookUp(code));
+    if (!withCtrl) playingKeyDown(code, true);
+}
+
+void PianoModel::playingKeyDown(std::int16_t code, bool onPiano) {
+    constexpr int Levels[] = {16, 32, 48, 64, 80, 96, 112, 127};
+    if (code == 32 && !pedal_) {
+        pedal_ = true;
+        send(0xB0, 64, 127);
+    } else if (code == 27) {
+        allNotesOff();
+    } else if (code == 38 && onPiano) {
+        for (const int level : Levels) {
+            if (level > velocity_) {
+                velocity_ = level;
+                break;
+            }
+        }
+    } else if (code == 40 && onPiano) {
+        for (auto it = std::rbegin(Levels); it != std::rend(Levels); ++it) {
+            if (*it < velocity_) {
+                velocity_ = *it;
+                break;
+            }
+        }
+    }
+}
+
+void PianoModel::pedalUp() {
+    if (!pedal_) return;
+    pedal_ = false;
+    send(0xB0, 64, 0);
+}
+
+void PianoModel::allNotesOff() {
+    for (int note = 0; note < 128; ++note) {
+        if (sounding_.test(static_cast<std::size_t>(note))) noteOff(note);
+    }
+    pedal_ = false;
+    send(0xB0, 64, 0);
+    send(0xB0, 123, 0);
 }
 
 void PianoModel::keyUp(std::int16_t code) {
-    // The lists do nothing with a key-up.
+    // The pedal comes up wherever the release goes, under the lock too.
+    if (code == 32) pedalUp();
+    // The lists do nothing else with a key-up.
     if (focus_.control != Control::Key) return;
     if (pressedOnList_.erase(code) > 0) return;
     heldOnPiano_.erase(code);

@@ -70,7 +70,11 @@ public:
     // On a list a move acts as a click on the entry it moves to, a modifier does
     // nothing, and every other key-down only hands the focus back to the piano; the release of a key pressed
     // on a list is not the piano's, unless the key's auto-repeat reached the piano meanwhile.
-    void keyDown(std::int16_t code, ListMove move = ListMove::None);
+    // The playing keys act besides, unless pressed with Ctrl or under the demo lock:
+    // Space (32) puts the sustain pedal down, anywhere, and its release lifts it,
+    // anywhere and also under the lock; Esc (27) turns every note off, anywhere; Up (38)
+    // and Down (40) step the velocity on the piano (on a list they are its moves).
+    void keyDown(std::int16_t code, ListMove move = ListMove::None, bool withCtrl = false);
     void keyUp(std::int16_t code);
     // Tab or Shift+Tab: the platform moves the focus along the tab order (the device
     // list, the instrument list, the piano); no key handler sees the key-down.
@@ -109,11 +113,14 @@ private:
     void pressKey(int k);
     void releaseKey(int k);
     void send(int status, int data1, int data2);
-    void noteOn(int note) { send(0x90, note, 127); }
+    void noteOn(int note) { send(0x90, note, velocity_); }
     void noteOff(int note) { send(0x90, note, 0); }
     void programChange(int program);
     void chooseDevice(int row);
-    void listKeyDown(Control list, std::int16_t code, ListMove move);
+    void listKeyDown(Control list, std::int16_t code, ListMove move, bool withCtrl);
+    void playingKeyDown(std::int16_t code, bool onPiano);
+    void pedalUp();
+    void allNotesOff();
 
     std::array<int, Keys> value_{};
     std::int16_t mouseMode_ = 0;
@@ -125,6 +132,11 @@ private:
     std::optional<int> openDevice_;
     // The notes sounding on the open device: a close turns them off first, lowest first.
     std::bitset<128> sounding_;
+    // The velocity of keys and clicks, the piano's pedal, and whether the open device
+    // has it down (a close lifts it there).
+    int velocity_ = 127;
+    bool pedal_ = false;
+    bool devicePedal_ = false;
     std::vector<std::string> calls_;
     // The codes of the keys held down on the piano, and of those pressed on a list.
     std::set<std::int16_t> heldOnPiano_;

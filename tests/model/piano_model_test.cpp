@@ -114,6 +114,7 @@ std::vector<PhysicalKey> otherKeys() {
                                      printable("Y", 29, 'y', 'Y', 89), printable("1", 10, '1', '!', 49),
                                      printable("5", 14, '5', '%', 53), printable("6", 15, '6', '^', 54),
                                      printable("7", 16, '7', '&', 55), printable("Space", 65, ' ', ' ', 32)};
+    keys.push_back({"Esc", 9, 0xFF1B, 0xFF1B, Qt::Key_Escape, Qt::Key_Escape, "\x1b", "\x1b", 27});
     keys.push_back({"keypad 1", 87, 0xFFB1, 0xFF9C, Qt::Key_1, Qt::Key_End, "1", "", 97, true, 0x23});
     keys.push_back({"Shift", 50, 0xFFE1, 0xFFE1, Qt::Key_Shift, Qt::Key_Shift, "", "", 16});
     keys.push_back({"Ctrl", 37, 0xFFE3, 0xFFE3, Qt::Key_Control, Qt::Key_Control, "", "", 17});
@@ -296,7 +297,7 @@ private:
                 ++reached_.keyDownsOnLists;
                 if (move != ListMove::None) ++reached_.listMoves;
             }
-            model_.keyDown(k.code, move);
+            model_.keyDown(k.code, move, ctrlHeld_);
         } else {
             model_.keyUp(k.code);
         }

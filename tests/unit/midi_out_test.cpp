@@ -177,7 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         SoundingCase{"StruckTwiceReleasedOnce", {{0x90, 60, 127}, {0x90, 60, 127}, {0x90, 60, 0}}, {}},
         SoundingCase{"OtherChannels", {{0x99, 36, 100}, {0x90, 84, 127}}, {"90 54 00 00", "99 24 00 00"}},
         SoundingCase{"AllNotesOff", {{0x90, 60, 127}, {0x92, 61, 127}, {0xB0, 123, 0}}, {"92 3D 00 00"}},
-        SoundingCase{"NoNotes", {{0xB0, 0, 0}, {0xC0, 5, 0}}, {}}),
+        SoundingCase{"NoNotes", {{0xB0, 0, 0}, {0xC0, 5, 0}}, {}},
+        // The pedal comes up after the notes, on each channel where it is down.
+        SoundingCase{"PedalsDown",
+                     {{0xB3, 64, 100}, {0x90, 60, 127}, {0xB0, 64, 127}},
+                     {"90 3C 00 00", "B0 40 00 00", "B3 40 00 00"}},
+        SoundingCase{"PedalLifted", {{0xB0, 64, 127}, {0xB0, 64, 63}}, {}},
+        SoundingCase{"PedalResetWithTheControllers", {{0xB1, 64, 127}, {0xB1, 121, 0}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: a device that has failed brought more boxes and sends at its close.

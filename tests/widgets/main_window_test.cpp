@@ -182,6 +182,7 @@ private slots:
         window->startUp({deviceRow, instrument});
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(trace(), expected);
+        forgetCalls();
         QVERIFY(presenter.boxes.empty());
         QListWidget* sounds = list("lst_sound_list");
         QCOMPARE(sounds->currentRow(), instrument);
@@ -434,31 +435,42 @@ private slots:
         devices->setFocus();
         QTest::keyClick(devices, Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), key(0));
-        QVERIFY(trace().isEmpty());
+        // Space is the sustain pedal in a list too: down on the press, up on the release.
+        QCOMPARE(trace(), (QStringList{"B0 40 7F 00 to -1", "B0 40 00 00 to -1"}));
     }
 
     // Fault guarded: the first computer key after start-up reached the device list's
     // type-ahead too, so Z chose "Zelbrin GM Synthesizer", M "MIDI Mapper", and the port
     // chosen on the command line closed without a word; any other key's release then
     // sent a note-off for a note never sounded. A key-down in a list only hands the
-    // focus to the piano. Rows: the key, in each list.
+    // focus to the piano; Space and Esc keep their meaning there as well (the pedal
+    // down and up again; every note off, then controllers 64 and 123). Rows: the key, in
+    // each list.
     void aKeyDownInAListOnlyHandsTheFocusToThePiano_data() {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("qtKey");
-        const std::pair<const char*, int> keys[] = {{"Z", Qt::Key_Z},         {"M", Qt::Key_M},
-                                                    {"Q", Qt::Key_Q},         {"Left", Qt::Key_Left},
-                                                    {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return},
-                                                    {"Esc", Qt::Key_Escape},  {"2", Qt::Key_2}};
+        QTest::addColumn<QStringList>("expected");
+        const QStringList none;
+        const std::tuple<const char*, int, QStringList> keys[] = {
+            {"Z", Qt::Key_Z, none},
+            {"M", Qt::Key_M, none},
+            {"Q", Qt::Key_Q, none},
+            {"Left", Qt::Key_Left, none},
+            {"Space", Qt::Key_Space, {"B0 40 7F 00 to 1", "B0 40 00 00 to 1"}},
+            {"Enter", Qt::Key_Return, none},
+            {"Esc", Qt::Key_Escape, {"B0 40 00 00 to 1", "B0 7B 00 00 to 1"}},
+            {"2", Qt::Key_2, none}};
         for (const char* focused : {"List1", "lst_sound_list"}) {
-            for (const auto& [name, qtKey] : keys)
+            for (const auto& [name, qtKey, expected] : keys)
                 QTest::newRow(
                     qPrintable(QStringLiteral("%1 in %2").arg(QLatin1String(name), QLatin1String(focused))))
-                    << QString::fromLatin1(focused) << qtKey;
+                    << QString::fromLatin1(focused) << qtKey << expected;
         }
     }
     void aKeyDownInAListOnlyHandsTheFocusToThePiano() {
         QFETCH(QString, focused);
         QFETCH(int, qtKey);
+        QFETCH(QStringList, expected);
         services = RecordingMidiServices();
         services.setMapper("MIDI Mapper");
         services.addPort("Zelbrin GM Synthesizer");
@@ -473,7 +485,8 @@ private slots:
         QTest::keyPress(QApplication::focusWidget(), typed);
         QCOMPARE(QApplication::focusWidget(), key(0));
         QTest::keyRelease(QApplication::focusWidget(), typed);
-        QCOMPARE(trace(), QStringList{});
+        QCOMPARE(trace(), expected);
+        forgetCalls();
         QVERIFY(presenter.boxes.empty());
         QCOMPARE(list("List1")->currentRow(), 2);
         QCOMPARE(list("lst_sound_list")->currentRow(), 0);
@@ -610,11 +623,11 @@ private slots:
         demo->close();
     }
 
-    void menuBarHoldsAboutDemoExit() {
+    void menuBarHoldsAboutDemoKeysExit() {
         start();
         QStringList bar;
         for (QAction* a : window->menuBar()->actions()) bar << a->text() + (a->menu() ? "[menu]" : "");
-        QCOMPARE(bar, (QStringList{"About", "&Demo[menu]", "E&xit"}));
+        QCOMPARE(bar, (QStringList{"About", "&Demo[menu]", "&Keys[menu]", "E&xit"}));
     }
 
     void layoutFollowsTheDesign_data() {
