@@ -46,20 +46,6 @@ notes_left_sounding() {
 }
 count_of() { received_messages | grep -c "^$1\$" || true; }
 
-# Waits for the program to end with status 0; sets END_MS to the milliseconds since $1
-# (date +%s%N).
-wait_for_end() {
-    local since=$1 status=0
-    for _ in $(seq 1000); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.01
-    done
-    END_MS=$((($(date +%s%N) - since) / 1000000))
-    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end within 10 s"
-    wait "$APP_PID" || status=$?
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
-}
-
 # The key R (white key 3, note 59 = 0x3b), held down by XTest until released.
 hold_r() {
     xdotool keydown r

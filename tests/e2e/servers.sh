@@ -486,6 +486,20 @@ open_demo_menu() {
         fail "no Demo menu within 30 s of Alt+D; shown windows: $(shown_titles)"
 }
 
+# Waits for the program to end with status 0; sets END_MS to the milliseconds since $1
+# (date +%s%N).
+wait_for_end() {
+    local since=$1 status=0
+    for _ in $(seq 1000); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.01
+    done
+    END_MS=$((($(date +%s%N) - since) / 1000000))
+    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end within 10 s"
+    wait "$APP_PID" || status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
 # Chooses Exit (Alt+X: "E&xit" is the menu bar's third command) and waits for the
 # program to end with status 0.
 exit_app() {

@@ -93,17 +93,9 @@ case "$CASE" in
         xdotool windowfocus --sync "$box" 2>/dev/null || true
         since=$(date +%s%N)
         xdotool key alt+x
-        for _ in $(seq 1000); do
-            kill -0 "$APP_PID" 2>/dev/null || break
-            sleep 0.01
-        done
-        end_ms=$((($(date +%s%N) - since) / 1000000))
-        kill -0 "$APP_PID" 2>/dev/null && fail "Alt+X inside the box did not end the program within 10 s"
-        status=0
-        wait "$APP_PID" || status=$?
-        [ "$status" -eq 0 ] || fail "the program ended with status $status"
-        [ "$end_ms" -le 1000 ] || fail "the exit took $end_ms ms"
-        RESULT="ended $end_ms ms after Alt+X inside the box"
+        wait_for_end "$since"
+        [ "$END_MS" -le 1000 ] || fail "the exit took $END_MS ms"
+        RESULT="ended $END_MS ms after Alt+X inside the box"
         ;;
     esc-demo)
         open_demo_menu

@@ -13,48 +13,15 @@ INSTALLER=$2
 REFERENCE=$3
 WORK=$4
 TITLE=Zelbrin
-MAIN_TITLE='MIDI Zelbrin by Orvad'
 
 [ -f "$INSTALLER" ] || { echo "SKIP: no installer at $INSTALLER (scripts/package builds it)"; exit 77; }
 [ -d "$REFERENCE" ] || { echo "FAIL: no installed folder at $REFERENCE to compare with"; exit 1; }
 INSTALLER=$(realpath "$INSTALLER") REFERENCE=$(realpath "$REFERENCE")
 rm -rf "$WORK" && mkdir -p "$WORK"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$WORK/app.log" ] && cat "$WORK/app.log" >&2
-    exit 1
-}
-# wait_for <quarter seconds> <command...>
-wait_for() {
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
-
-xvfb_pid=
-app_pid=
-export WINEPREFIX="$WORK/prefix"
 # No menu entries or file types of the prefix in the user's own desktop (winemenubuilder).
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winealsa.drv,winepulse.drv,wineoss.drv=d"
-export ZELBRIN_WINE_BARE=1
-WINESERVER=/usr/lib/wine/wineserver64
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    "$WINESERVER" -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$WORK/display" </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for 40 test -s "$WORK/display" || fail "Xvfb gave no display"
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+source "$(dirname "$0")/wine_session.sh"
 
 # reg_value <key> <name>: the value's data, as reg query prints it.
 reg_value() {
@@ -122,25 +89,8 @@ grep -qF 'Program Files\Zelbrin' <<<"$link" && grep -qx 'zelbrin\.exe' <<<"$link
 # The installed program, from its folder alone, until its main window shows.
 "$RUN" "$folder/zelbrin.exe" >"$WORK/app.log" 2>&1 &
 app_pid=$!
-boxes() { xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null || true; }
-main_window() { (xdotool search --onlyvisible --name "^$MAIN_TITLE\$" 2>/dev/null || true) | head -n 1; }
-closed=0
-window=
-for _ in $(seq 240); do
-    kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended during start-up"
-    while box=$(boxes | tail -n 1) && [ -n "$box" ]; do
-        xdotool windowfocus --sync "$box" key --window "$box" Return
-        wait_for 20 sh -c "! xdotool search --onlyvisible --name '^$TITLE\$' 2>/dev/null | grep -qx '$box'" ||
-            fail "a start-up box did not close with Enter"
-        closed=$((closed + 1))
-        sleep 0.3
-    done
-    window=$(main_window)
-    [ -n "$window" ] && [ -z "$(boxes)" ] && break
-    sleep 0.25
-done
-[ -n "$window" ] || fail "the installed program's main window did not show"
-xdotool windowfocus --sync "$window" key --window "$window" alt+x
+wait_for_main_window
+xdotool windowfocus --sync "$WINDOW" key --window "$WINDOW" alt+x
 wait_for 40 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "Alt+X did not end the installed program"
 status=0
 wait "$app_pid" || status=$?
@@ -156,4 +106,4 @@ timeout 300 "$WINESERVER" -w || fail "the uninstaller did not end within 5 minut
 [ ! -e "$folder" ] || fail "the folder is left after the uninstall, holding: $(cd "$folder" && find . | tr '\n' ' ')"
 [ ! -e "$menu" ] || fail "the Start menu entry is left after the uninstall: $(ls "$menu" | tr '\n' ' ')"
 [ -z "$(reg_value "$uninstall_key" DisplayName)" ] || fail "the Uninstall key is left after the uninstall"
-echo "PASS: installed silently ($(cd "$REFERENCE" && find . -type f | wc -l) files as in the ZIP, and Uninstall.exe), listed and in the Start menu; the main window showed after $closed start-up box(es) and Alt+X ended it with 0; uninstalled silently, folder, entry and key gone"
+echo "PASS: installed silently ($(cd "$REFERENCE" && find . -type f | wc -l) files as in the ZIP, and Uninstall.exe), listed and in the Start menu; the main window showed after $CLOSED start-up box(es) and Alt+X ended it with 0; uninstalled silently, folder, entry and key gone"
