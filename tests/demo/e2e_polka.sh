@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Xvfb on a JACK dummy server, with jack_midi_dump's port chosen
 # as device: Alt+D then P plays the Polka, and the peer must receive bank select 0,
-# program 21 and then the score's 142 note-ons and 142 note-offs in the score's order.
+# program 21 and then the score's 142 note-ons and 142 note-offs in the score's order,
+# and at the end the instrument list's program (0, as the list shows it) back.
 #   e2e_polka.sh <zelbrin binary> <expected_midi binary> <scratch folder> [screenshot.png]
 set -euo pipefail
 source "$(dirname "$0")/../e2e/servers.sh"
@@ -15,6 +16,7 @@ start_servers
 
 "$EXPECTED" polka >"$WORK/expected.txt"
 [ "$(grep -c ' 7f$' "$WORK/expected.txt")" -eq 142 ] || fail "the expected score has not 142 note-ons"
+printf 'b0 00 00\nc0 00\n' >>"$WORK/expected.txt"
 
 start_dump
 
