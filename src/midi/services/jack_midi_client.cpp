@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -164,6 +165,12 @@ struct JackMidiClient::Shared {
     jack_port_t* inPort = nullptr;
     jack_port_t* outPort = nullptr;
 
+    // Held by each call that waits on the server for the client (connecting, the close):
+    // a call given up on that ends late must neither meet the close under way nor come
+    // after it, on a client closed and freed.
+    std::mutex calls;
+    bool closed = false;  // guarded by calls
+
     std::atomic<bool> gone{false};               // our own shutdown notice
     std::atomic<std::uint32_t> session{0};       // the output's messages of this one are written
     std::atomic<std::uint64_t> written{0};       // output records taken by the cycles
@@ -246,7 +253,11 @@ void JackMidiClient::close(SteadyClock::time_point deadline) {
                 static_cast<void>(new std::shared_ptr<Shared>(std::move(shared)));
                 return true;
             }
-            jack_client_close(client);  // the process cycle has ended once this returns
+            {
+                const std::lock_guard lock(shared->calls);
+                shared->closed = true;
+                jack_client_close(client);  // the process cycle has ended once this returns
+            }
             shared->stopRelay();
             return true;
         },
@@ -260,14 +271,16 @@ void JackMidiClient::noteSourceGone() {
 }
 
 int JackMidiClient::connectOutput(const std::string& peer) {
-    if (serverGone()) return -1;
+    const std::lock_guard lock(shared_->calls);
+    if (shared_->closed || serverGone()) return -1;
     jack_port_disconnect(client_, shared_->outPort);
     const int status = jack_connect(client_, outputName_.c_str(), peer.c_str());
     return status == EEXIST ? 0 : status;
 }
 
 int JackMidiClient::disconnectOutput(const std::string& peer) {
-    if (serverGone()) return -1;
+    const std::lock_guard lock(shared_->calls);
+    if (shared_->closed || serverGone()) return -1;
     return jack_disconnect(client_, outputName_.c_str(), peer.c_str());
 }
 
