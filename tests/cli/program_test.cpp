@@ -760,13 +760,29 @@ TEST_P(OffscreenWindow, StartsAndEndsOnSigterm) {
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("no display")));
 }
 
-// A signal at each moment of start-up, from just after exec to a start-up box (no
-// SoundFont to be found: the synthesizer's box waits for the user, offscreen), with the
-// signal's action inherited as the default or as ignored. Faults guarded: one in the
-// first 50 ms, before the handlers were installed, killing the program by its default
-// action (status -15, no exit run), and one that the program was started with ignored
-// (nohup's SIGHUP) ending it all the same.
-enum class Moment { After10Ms, After50Ms, After100Ms, InAStartUpBox };
+// A signal at each moment of start-up, from the first moment the program catches it to a
+// start-up box (no SoundFont to be found: the synthesizer's box waits for the user,
+// offscreen), with the signal's action inherited as the default or as ignored. Faults
+// guarded: one in the first 50 ms, before the handlers were installed, killing the
+// program by its default action (status -15, no exit run), and one that the program was
+// started with ignored (nohup's SIGHUP) ending it all the same. The first moment is
+// when /proc shows the signal caught, not a time after exec: until main runs, the
+// loader has the process (a loaded machine took more than 10 ms there), and nothing of
+// the program's can catch a signal yet. A signal started ignored is sent 10 ms after
+// exec instead, as it never shows caught.
+enum class Moment { AsSoonAsCaught, After50Ms, After100Ms, InAStartUpBox };
+
+// Whether the process has a handler of its own for signal, as /proc tells.
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("SigCgt:")) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1U;
+    }
+    return false;
+}
 
 struct SignalCase {
     int signal;
@@ -798,16 +814,22 @@ TEST_P(Signals, EndTheProgramWithItsExitAtEveryMomentUnlessIgnoredAtTheStart) {
         environment.set.push_back({"XDG_DATA_HOME", (scratch.path() / "data").string()});
         environment.set.push_back({"XDG_DATA_DIRS", (scratch.path() / "data").string()});
     }
-    const int after = c.moment == Moment::After10Ms    ? 10
-                      : c.moment == Moment::After50Ms  ? 50
-                      : c.moment == Moment::After100Ms ? 100
-                                                       : 1500;
+    const int after = c.moment == Moment::AsSoonAsCaught ? 10
+                      : c.moment == Moment::After50Ms    ? 50
+                      : c.moment == Moment::After100Ms   ? 100
+                                                         : 1500;
     // Ends it, when the first signal was ignored, with one that was not.
     const int ender = c.signal == SIGTERM ? SIGINT : SIGTERM;
     bool ignoredIt = false;
     bool endedBySignal = false;
     const auto signalAndWait = [&](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(after));
+        if (c.moment == Moment::AsSoonAsCaught && !c.ignored) {
+            const auto caughtBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!catches(pid, c.signal) && !hasEnded(pid) && std::chrono::steady_clock::now() < caughtBy)
+                std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+        }
         kill(pid, c.signal);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.ignored ? 1 : 20);
         while (!hasEnded(pid) && std::chrono::steady_clock::now() < deadline)
@@ -838,7 +860,7 @@ std::vector<SignalCase> signalCases() {
     std::vector<SignalCase> cases;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         for (const Moment moment :
-             {Moment::After10Ms, Moment::After50Ms, Moment::After100Ms, Moment::InAStartUpBox}) {
+             {Moment::AsSoonAsCaught, Moment::After50Ms, Moment::After100Ms, Moment::InAStartUpBox}) {
             for (const bool ignored : {false, true}) cases.push_back({signal, moment, ignored});
         }
     }
@@ -849,7 +871,7 @@ std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
     const char* signal = info.param.signal == SIGTERM  ? "SIGTERM"
                          : info.param.signal == SIGHUP ? "SIGHUP"
                                                        : "SIGINT";
-    const char* moments[] = {"After10ms", "After50ms", "After100ms", "InAStartUpBox"};
+    const char* moments[] = {"AsSoonAsCaught", "After50ms", "After100ms", "InAStartUpBox"};
     return std::string(signal) + "_" + moments[static_cast<int>(info.param.moment)] +
            (info.param.ignored ? "_Ignored" : "_Default");
 }

@@ -15,19 +15,6 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 [ -e /dev/snd/seq ] && fail "the host's ALSA sequencer ports (/dev/snd/seq) would come before the JACK ports in the device list"
 start_servers
 
-declare -A PEER_PIDS
-# Starts jack_midi_dump as client $1, its output in $WORK/$1.log, and waits for its port.
-start_peer() {
-    jack_midi_dump "$1" >"$WORK/$1.log" 2>&1 &
-    PEER_PIDS[$1]=$!
-    E2E_PIDS+=($!)
-    wait_until 30 sh -c "$JACK_LSP | grep -qx '$1:input'" || fail "jack_midi_dump $1 has no input port"
-}
-# Stops peer $1 as a user would (jack_midi_dump closes its client on SIGINT).
-stop_peer() {
-    kill -INT "${PEER_PIDS[$1]}"
-    wait_until 30 sh -c "! $JACK_LSP | grep -qx '$1:input'" || fail "the port of $1 did not go"
-}
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Whether a port of the program is connected to peer $1's port.
 program_feeds() {
@@ -49,29 +36,6 @@ play_q_at() {
     xdotool key q
     wait_for_app 30 "Q's note-off at $1" sh -c "[ \$(grep -c '90 35 00' '$WORK/$1.log') -ge $2 ]" ||
         fail "Q did not reach $1 (received there: $(tr '\n' '|' <"$WORK/$1.log"))"
-}
-
-# Clicks row $1 of the device list.
-click_row() {
-    xdotool mousemove $((CLIENT_X + LIST_LEFT + 76)) $((CLIENT_Y + LIST_TOP + 1 + LIST_ROW_HEIGHT * $1 + 6)) click 1
-}
-
-# Dismisses the one message box shown, with its OK button's key.
-dismiss_box() {
-    local box
-    box=$(shown_windows Zelbrin | head -1)
-    [ -n "$box" ] || fail "no message box to dismiss"
-    xdotool windowfocus --sync "$box" key Return
-    wait_until 30 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the message box did not go"
-    # Without a window manager nobody gives the keyboard back to the main window.
-    xdotool windowfocus --sync "$WINDOW"
-}
-
-# Waits up to $1 seconds for exactly one box; fails when none shows or a second one.
-expect_one_box() {
-    wait_until "$1" message_box_shown || fail "no message box within $1 s: $2"
-    sleep 0.5
-    [ "$(shown_windows Zelbrin | wc -l)" -eq 1 ] || fail "more than one box: $2"
 }
 
 start_app "$APP"

@@ -2,15 +2,12 @@
 # The names of the program's JACK ports, on a JACK dummy server or PipeWire (with
 # E2E_SERVER=pipewire): with the program started on jack_midi_dump's port, its MIDI
 # output and its MIDI input must be Zelbrin:out and Zelbrin:in, the names a user
-# connects to and a session manager restores. Known to fail: RtMidi opens a JACK client
-# of its own for each port, and the server gives the second client "Zelbrin" a suffix
-# ("Zelbrin-01" on jackd, "Zelbrin-NN" on PipeWire, NN its node's id), so one of the two
-# ports carries it. ctest runs this as an expected failure; a set-up that fails before
-# the check ends with status 77, which ctest reports as skipped rather than as expected.
+# connects to and a session manager restores. The fault guarded: a JACK client of its own
+# for each port, the second of which the server names "Zelbrin-01" on jackd and
+# "Zelbrin-NN" on PipeWire (NN its node's id).
 #   port_names.sh <zelbrin binary> <scratch folder>
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"
-E2E_FAIL_STATUS=77
 run_with_own_shm "$@"
 APP=$1
 WORK=$2
@@ -33,8 +30,6 @@ echo "the program's JACK ports on $E2E_SERVER: $names"
 xdotool windowfocus --sync "$WINDOW"
 exit_app
 check_app_log
-if [ "$names" != "Zelbrin:in Zelbrin:out " ]; then
-    echo "KNOWN FAULT: the program's JACK ports are $names instead of Zelbrin:in Zelbrin:out" >&2
-    exit 1
-fi
+[ "$names" = "Zelbrin:in Zelbrin:out " ] ||
+    fail "the program's JACK ports are $names instead of Zelbrin:in Zelbrin:out"
 echo "PASS: the program's JACK ports are $names"

@@ -509,3 +509,40 @@ exit_app() {
     wait "$APP_PID" || status=$?
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
+
+# jack_midi_dump peers of the test's own, each its own client name, their pids by name.
+declare -A PEER_PIDS
+# Starts jack_midi_dump as client $1, its output in $WORK/$1.log, and waits for its port.
+start_peer() {
+    jack_midi_dump "$1" >"$WORK/$1.log" 2>&1 &
+    PEER_PIDS[$1]=$!
+    E2E_PIDS+=($!)
+    wait_until 30 sh -c "$JACK_LSP | grep -qx '$1:input'" || fail "jack_midi_dump $1 has no input port"
+}
+# Stops peer $1 as a user would (jack_midi_dump closes its client on SIGINT).
+stop_peer() {
+    kill -INT "${PEER_PIDS[$1]}"
+    wait_until 30 sh -c "! $JACK_LSP | grep -qx '$1:input'" || fail "the port of $1 did not go"
+}
+# Clicks row $1 of the device list.
+click_row() {
+    xdotool mousemove $((CLIENT_X + LIST_LEFT + 76)) $((CLIENT_Y + LIST_TOP + 1 + LIST_ROW_HEIGHT * $1 + 6)) click 1
+}
+
+# Dismisses the one message box shown, with its OK button's key.
+dismiss_box() {
+    local box
+    box=$(shown_windows Zelbrin | head -1)
+    [ -n "$box" ] || fail "no message box to dismiss"
+    xdotool windowfocus --sync "$box" key Return
+    wait_until 30 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the message box did not go"
+    # Without a window manager nobody gives the keyboard back to the main window.
+    xdotool windowfocus --sync "$WINDOW"
+}
+
+# Waits up to $1 seconds for exactly one box; fails when none shows or a second one.
+expect_one_box() {
+    wait_until "$1" message_box_shown || fail "no message box within $1 s: $2"
+    sleep 0.5
+    [ "$(shown_windows Zelbrin | wc -l)" -eq 1 ] || fail "more than one box: $2"
+}

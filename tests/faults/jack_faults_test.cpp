@@ -219,7 +219,8 @@ private slots:
                               QString::fromStdString(noDevice), QString::fromStdString(noDevice)}));
         QVERIFY(presenter.boxes.front().find("has gone since the device list was read") != std::string::npos);
         QVERIFY(observed->openHandles().empty());
-        QCOMPARE(zelbrinPorts(), QStringList());
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out"});
+        QCOMPARE(zelbrinClients(), OneClientAndItsMonitor);
         QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
                  qPrintable(QStringLiteral("%1 files open, %2 before; new: %3")
                                 .arg(zelbrin::testing::openFileCount())
@@ -237,9 +238,9 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QCOMPARE(awaitEvents(peerB, expected.size()), expected);
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
         exitNormally();
-        QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
+        QVERIFY(waitFor([] { return zelbrinPorts() == QStringList{"Zelbrin:out"}; }, 2s));
     }
 
     // Faults guarded: a start-up that fails, hangs or shows no clear box when the
@@ -351,7 +352,8 @@ private slots:
         QVERIFY2(observed->failures().empty(), qPrintable(failedCalls(*observed)));
         QCOMPARE(keysShownPressed(*window), 3);
         QCOMPARE(observed->openHandles().size(), std::size_t{1});
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-a:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-a:input"});
+        QCOMPARE(zelbrinClients(), OneClientAndItsMonitor);
         QVERIFY2(waitFor([&] { return zelbrin::testing::openFileCount() <= files; }, 2s),
                  qPrintable(QStringLiteral("%1 files open, %2 after %3 switches")
                                 .arg(zelbrin::testing::openFileCount())
@@ -387,7 +389,7 @@ private slots:
             "%d switches between two JACK ports: %lld ms", Switches,
             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(switching).count()));
         exitNormally();
-        QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
+        QVERIFY(waitFor([] { return zelbrinPorts() == QStringList{"Zelbrin:out"}; }, 2s));
     }
 };
 

@@ -213,9 +213,9 @@ private slots:
         QVERIFY(presenter.boxes.empty());
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QCOMPARE(awaitEvents(*peerB, expected.size()), expected);
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
         exitNormally();
-        QVERIFY(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s));
+        QVERIFY(waitFor([] { return zelbrinPorts() == QStringList{"Zelbrin:out"}; }, 2s));
     }
 
     // Faults guarded: an Exit chosen while a demo plays on a stalled server that hangs,
@@ -383,9 +383,9 @@ private slots:
         const QStringList expected{"b0 00 00", "c0 00", "90 35 7f", "90 35 00"};
         QVERIFY2(eventsDiffer(awaitEvents(*peerB, expected.size()), expected).isEmpty(),
                  qPrintable(eventsDiffer(dumpedEvents(*peerB), expected) + overruns(*server)));
-        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin-01:out -> peer-b:input"});
+        QCOMPARE(zelbrinPorts(), QStringList{"Zelbrin:out -> peer-b:input"});
         exitNormally();
-        QVERIFY2(waitFor([] { return zelbrinPorts().isEmpty(); }, 2s),
+        QVERIFY2(waitFor([] { return zelbrinPorts() == QStringList{"Zelbrin:out"}; }, 2s),
                  qPrintable(zelbrinPorts().join(QStringLiteral(", "))));
     }
 

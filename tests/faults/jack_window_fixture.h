@@ -116,17 +116,22 @@ inline QString dumpText(std::uint32_t word) {
 // jack_midi_dump's port shows a moment before its client is active, and until then
 // JACK refuses connections to it. Waits until a probe of our own can connect.
 inline bool takesConnections(const std::string& port) {
-    midi::RtMidiPorts probe("Zelbrin probe", false, true);
     return waitFor(
         [&] {
-            return probe.port({midi::PortSystem::Jack, port})->open() == midi::result::NoError;
+            jack_client_t* client = jack_client_open("connection probe", JackNoStartServer, nullptr);
+            if (client == nullptr) return false;
+            jack_port_t* out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            const bool connected = out != nullptr && jack_activate(client) == 0 &&
+                                   jack_connect(client, jack_port_name(out), port.c_str()) == 0;
+            jack_client_close(client);
+            return connected;
         },
         std::chrono::seconds(10));
 }
 
 // Whether the MIDI input's JACK port Zelbrin:in shows at the server within 10 s. The
-// services open it on a thread of their own from their first reading, so until it shows
-// its client, port and files may still come, and an output's client could take its name.
+// services open their JACK client on a thread of their own from their first reading, so
+// until it shows its port and files may still come.
 inline bool inputPortListed() {
     return waitFor(
         [] {
@@ -141,12 +146,11 @@ inline bool inputPortListed() {
         std::chrono::seconds(10));
 }
 
-// The output ports Zelbrin's own clients hold at the server ("Zelbrin-01:out"), each
-// with what it is connected to: "Zelbrin-01:out -> peer-a:input". The MIDI input's
-// "Zelbrin:in" is left out: the services hold it from their start to their end,
-// whatever device the window chooses, and its client takes the name "Zelbrin", so JACK
-// names the output's client "Zelbrin-01". Waits on the server: never call it while the
-// server is stopped.
+// The output ports Zelbrin's own clients hold at the server, each with what it is
+// connected to: "Zelbrin:out -> peer-a:input", or "Zelbrin:out" alone while no JACK port
+// is chosen (the services hold it, with the input "Zelbrin:in", from their start to their
+// end, whatever device the window chooses). Any other, or a "Zelbrin-NN" client, is a
+// fault. Waits on the server: never call it while the server is stopped.
 inline QStringList zelbrinPorts() {
     jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
     if (client == nullptr) return {QStringLiteral("(no server)")};
@@ -169,14 +173,18 @@ inline QStringList zelbrinPorts() {
 }
 
 // The clients of Zelbrin's at the server, port-less monitors included ("Zelbrin",
-// "Zelbrin monitor", "Zelbrin Synthesizer monitor", and those with a "-NN" suffix).
+// "Zelbrin monitor", "Zelbrin Synthesizer monitor", the passing probes, and those with a
+// "-NN" suffix).
 // Waits on the server: never call it while the server is stopped.
+// The clients the services hold while the built-in synthesizer plays elsewhere: one that
+// the server wakes, with both MIDI ports, and the monitor that watches the port list.
+inline const QStringList OneClientAndItsMonitor{QStringLiteral("Zelbrin"), QStringLiteral("Zelbrin monitor")};
 inline QStringList zelbrinClients() {
     jack_client_t* client = jack_client_open("fault probe", JackNoStartServer, nullptr);
     if (client == nullptr) return {QStringLiteral("(no server)")};
     QStringList present;
-    for (const char* base :
-         {"Zelbrin", "Zelbrin monitor", "Zelbrin Synthesizer", "Zelbrin Synthesizer monitor"}) {
+    for (const char* base : {"Zelbrin", "Zelbrin monitor", "Zelbrin Synthesizer",
+                             "Zelbrin Synthesizer monitor", "Zelbrin probe", "Zelbrin check"}) {
         for (int suffix = 0; suffix < 10; ++suffix) {
             const std::string name = suffix == 0 ? base : base + std::string("-0") + std::to_string(suffix);
             if (char* uuid = jack_get_uuid_for_client_name(client, name.c_str())) {

@@ -102,7 +102,7 @@ protected:
 
     DummyJackServer server{64, true};
     SystemMidiServices services{jackOnly()};
-    RtMidiInput* input = nullptr;
+    SystemMidiInput* input = nullptr;
     Heard heard;
 };
 

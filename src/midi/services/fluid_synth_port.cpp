@@ -295,10 +295,24 @@ bool FluidSynthPort::waitUntilReady(std::chrono::milliseconds timeout) {
     return ready();
 }
 
-void FluidSynthPort::waitForLoad(SteadyClock::time_point askedBy, SteadyClock::time_point deadline) {
+void FluidSynthPort::waitForLoad(SteadyClock::time_point askedBy, SteadyClock::time_point deadline,
+                                 const std::atomic<bool>* cutShort) {
+    const auto cut = [cutShort] { return cutShort != nullptr && cutShort->load(std::memory_order_acquire); };
+    // Nobody tells changed_ of cutShort: the waits look at it every 5 ms.
+    const auto waitUntil = [&](SteadyClock::time_point until, const auto& done,
+                               std::unique_lock<std::mutex>& lock) {
+        while (!done() && !cut() && SteadyClock::now() < until) {
+            const SteadyClock::time_point slice = SteadyClock::now() + std::chrono::milliseconds(5);
+            changed_.wait_until(lock, cutShort != nullptr ? std::min(until, slice) : until);
+        }
+        return done();
+    };
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_until(lock, askedBy, [this] { return loadDone_ || started_ || answeredAt_; })) return;
-    changed_.wait_until(lock, deadline, [this] { return loadDone_; });
+    if (!waitUntil(
+            askedBy, [this] { return loadDone_ || started_ || answeredAt_.has_value(); }, lock))
+        return;
+    waitUntil(
+        deadline, [this] { return loadDone_; }, lock);
 }
 
 MidiResult FluidSynthPort::send(const ShortMessageBytes& message) {

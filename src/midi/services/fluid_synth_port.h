@@ -117,8 +117,9 @@ public:
     bool waitUntilReady(std::chrono::milliseconds timeout);
     // Waits, without starting the set-up, until the SoundFont is loaded or the set-up
     // failed, or deadline; at once when nothing has asked for the set-up (an open or
-    // start()) by askedBy.
-    void waitForLoad(SteadyClock::time_point askedBy, SteadyClock::time_point deadline);
+    // start()) by askedBy. A wait given cutShort ends within 5 ms of its being set.
+    void waitForLoad(SteadyClock::time_point askedBy, SteadyClock::time_point deadline,
+                     const std::atomic<bool>* cutShort = nullptr);
 
     // Offline ports only, once ready: renders frames of stereo sound into left and
     // right. Returns false when the port plays to an audio driver or is not ready.

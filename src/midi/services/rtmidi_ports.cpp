@@ -107,7 +107,7 @@ std::vector<PortEntry> RtMidiPorts::list() {
     };
     if (useAlsa_ && alsaSequencerAvailable()) {
         RtMidiErrorRecord errors;
-        const std::unique_ptr<RtMidiOut> lister = makeRtMidiOut(PortSystem::Alsa, clientName_, &errors);
+        const std::unique_ptr<RtMidiOut> lister = makeAlsaRtMidiOut(clientName_, &errors);
         if (lister != nullptr) {
             const unsigned int count = lister->getPortCount();
             for (unsigned int i = 0; i < count; ++i) add(PortSystem::Alsa, lister->getPortName(i));

@@ -1,10 +1,9 @@
-// The MIDI ports of other programs and of hardware, reached through RtMidi: the
-// writable ALSA sequencer ports, then the JACK MIDI input ports, listed here and
-// connected by RtMidiOutPort. A system that is not there (no sequencer device, no JACK
-// server) has no ports, and nothing is printed or started to find that out. Zelbrin's
-// own ports are left out. A JACK server that does not answer holds up no call here for
-// more than a second (JackMonitor::CallBound). Not thread-safe: one thread lists,
-// opens and sends.
+// The MIDI ports of other programs and of hardware: the writable ALSA sequencer ports,
+// read through RtMidi and connected by RtMidiOutPort, then the JACK MIDI input ports, read
+// through the JACK monitor (JackOutPort connects those). A system that is not there (no sequencer device, no
+// JACK server) has no ports, and nothing is printed or started to find that out. Zelbrin's own ports are left
+// out. A JACK server that does not answer holds up no call here for more than a second
+// (JackMonitor::CallBound). Not thread-safe: one thread lists, opens and sends.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +38,8 @@ public:
     // start; a server that has not answered by then has no ports until it does.
     std::vector<PortEntry> list();
 
-    // A port to entry, not yet open (see RtMidiOutPort::open); this must outlive its opens.
+    // A port to the ALSA port of entry, not yet open (see RtMidiOutPort::open); this must
+    // outlive its opens.
     std::unique_ptr<RtMidiOutPort> port(const PortEntry& entry);
 
     // Whether a port of that name is there now.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "midi/services/jack_monitor.h"
+#include "midi/services/jack_out_port.h"
 #include "midi/services/pipewire_note.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
@@ -14,9 +15,9 @@ namespace zelbrin::midi {
 
 namespace {
 
-// How long the MIDI input's JACK client waits for the synthesizer's set-up to be asked
-// for (the window opens the synthesizer just after it lists the devices), and for the
-// SoundFont's load.
+// How long the opening of the program's JACK client waits for the synthesizer's set-up to
+// be asked for (the window opens the synthesizer just after it lists the devices), and for
+// the SoundFont's load.
 constexpr auto InputWaitForSynthAsked = std::chrono::milliseconds(500);
 constexpr auto InputWaitForSynth = std::chrono::seconds(3);
 
@@ -100,11 +101,14 @@ SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
     : synth_(std::make_shared<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
       watch_(options.clientName, options.useAlsa, options.useJack),
       ports_(options.clientName, options.useAlsa, options.useJack, &watch_),
-      // The built-in synthesizer's first note comes before the MIDI input's JACK client.
-      input_(ports_, watch_, [synth = synth_] {
-          const SteadyClock::time_point now = SteadyClock::now();
-          synth->waitForLoad(now + InputWaitForSynthAsked, now + InputWaitForSynth);
-      }) {}
+      // The built-in synthesizer's first note comes before the program's JACK client,
+      // unless a JACK port is chosen first.
+      jack_(ports_, listener_,
+            [synth = synth_](const std::atomic<bool>& cutShort) {
+                const SteadyClock::time_point now = SteadyClock::now();
+                synth->waitForLoad(now + InputWaitForSynthAsked, now + InputWaitForSynth, &cutShort);
+            }),
+      input_(ports_, watch_, jack_, listener_) {}
 
 std::string SystemMidiServices::listNote() const {
     return pipeWirePortsNote();
@@ -115,10 +119,11 @@ SystemMidiServices::~SystemMidiServices() {
     // answer holds up the exit by a second at most; what does not finish goes on alone.
     const SteadyClock::time_point deadline = SteadyClock::now() + JackMonitor::CallBound;
     watch_.setDevicesChanged(nullptr);
-    input_.shutdown(deadline);
+    input_.shutdown();
     // Ports first: their clients may still be sending while the synthesizer winds down.
     for (auto& [handle, port] : open_) port->close(deadline);
     open_.clear();
+    jack_.shutdown(deadline);
     ports_.shutdown(deadline);
     synth_->shutdown(deadline);
 }
@@ -177,7 +182,11 @@ MidiResult SystemMidiServices::open(MidiOutHandle* handle, std::uint32_t deviceI
         const bool alreadyOpen = std::any_of(open_.begin(), open_.end(),
                                              [&](const auto& item) { return item.second->isPort(entry); });
         if (alreadyOpen) return ports_.present(entry) ? result::Allocated : result::DeviceGone;
-        port = ports_.port(entry);
+        if (entry.system == PortSystem::Jack) {
+            port = jack_.port(entry);
+        } else {
+            port = ports_.port(entry);
+        }
     }
     if (const MidiResult status = port->open(); status != result::NoError) return status;
     *handle = nextHandle_++;

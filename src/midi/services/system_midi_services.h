@@ -1,8 +1,10 @@
 // The MIDI services the app uses on Linux and other non-Windows systems: device id -1
 // (the mapper) and port 0 are the built-in General MIDI synthesizer, ports 1..N-1 the
 // writable ALSA sequencer ports and then the JACK MIDI input ports. Each open handle
-// holds its output through the DevicePort interface alone. The MIDI input is an ALSA
-// and a JACK port "in" of the program's client (see RtMidiInput).
+// holds its output through the DevicePort interface alone. On a JACK server the program is
+// one client, "Zelbrin", with its input "in" and its output "out" (see JackMidi), beside
+// the port list's monitor, which the server never wakes; the MIDI input is that "in" and
+// an ALSA port "in" of the program's sequencer client (see SystemMidiInput).
 #pragma once
 
 #include <cstdint>
@@ -15,11 +17,12 @@
 #include "midi/services/bounded_call.h"
 #include "midi/services/device_port.h"
 #include "midi/services/fluid_synth_port.h"
+#include "midi/services/jack_midi.h"
 #include "midi/services/midi_services.h"
 #include "midi/services/port_entry.h"
 #include "midi/services/port_watch.h"
-#include "midi/services/rtmidi_input.h"
 #include "midi/services/rtmidi_ports.h"
+#include "midi/services/system_midi_input.h"
 
 namespace zelbrin::midi {
 
@@ -55,7 +58,9 @@ public:
     // The mapper and port 0 share one synthesizer and may be open together. A port of
     // the reading is found again by its name: DeviceGone when it has gone, Allocated
     // when it is open already or its system refused the connection,
-    // ServerNotResponding when its JACK server did not answer within a second.
+    // ServerNotResponding when its JACK server did not answer within a second. One JACK
+    // port is open at a time, since the program has one output port there: Allocated
+    // for another while one is.
     MidiResult open(MidiOutHandle* handle, std::uint32_t deviceId) override;
     MidiResult close(MidiOutHandle handle) override;
     // InvalidParam for a word that is no MIDI short message (see decodeShortMessage).
@@ -67,7 +72,7 @@ public:
     // or is renamed, and when a JACK server starts or stops.
     void setDevicesChangedCallback(DevicesChangedCallback callback) override;
     // Its ports open at the first getNumDevs; the JACK one once a server runs.
-    RtMidiInput* input() override { return &input_; }
+    SystemMidiInput* input() override { return &input_; }
     // Starts the synthesizer's set-up if its first open put it off (see SynthOptions::loadDelay).
     void startDeferredWork() override { synth_->start(); }
     // PipeWire's ports, missing under JACK's own libjack (see pipeWirePortsNote).
@@ -82,7 +87,9 @@ private:
     std::shared_ptr<FluidSynthPort> synth_;
     PortWatch watch_;  // before ports_, which tells it of the JACK server
     RtMidiPorts ports_;
-    RtMidiInput input_;
+    std::shared_ptr<InputListenerSlot> listener_ = std::make_shared<InputListenerSlot>();
+    JackMidi jack_;
+    SystemMidiInput input_;
     std::vector<PortEntry> reading_;
     bool portsRead_ = false;
     std::uint64_t serversFound_ = 0;  // as the last reading saw RtMidiPorts::jackServersFound
