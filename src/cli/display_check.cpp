@@ -74,6 +74,7 @@ std::optional<QString> waylandUnreachable() {
 }
 #endif
 
+#if defined(ZELBRIN_X11_OR_WAYLAND)
 // The names of the platform plugins Qt would find, in lower case, sorted: in the plugin
 // path given (-platformpluginpath, else QT_QPA_PLATFORM_PLUGIN_PATH), then in the
 // platforms folder of each library path (QT_PLUGIN_PATH's folders, Qt's plugin folder,
@@ -111,6 +112,7 @@ QStringList platformPluginNames(const QString& pluginPathOption) {
     names.removeDuplicates();
     return names;
 }
+#endif
 
 }  // namespace
 

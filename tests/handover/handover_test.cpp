@@ -527,10 +527,10 @@ private slots:
         for (const int length : {100, 107, 108, 109, 200, 1000}) QTest::addRow("%d bytes", length) << length;
     }
     void aRuntimeFolderOfAnyLengthHandsOver() {
-        QFETCH(int, socketPathLength);
 #if defined(Q_OS_WIN)
         QSKIP("a named pipe's name has no such limit");
 #else
+        QFETCH(int, socketPathLength);
         if (RealProgram.isEmpty()) QSKIP("the program is not built here");
         // Folders of at most 200 characters each (a name's limit is 255), the user's alone,
         // as a runtime folder must be.
