@@ -346,8 +346,8 @@ private slots:
         QVERIFY(!sustain->isChecked());
     }
 
-    // The Keys menu: between Demo and Exit, every item with an access key, in the order
-    // the issue gives; the options start off.
+    // The Keys menu: between Demo and Exit, every item with an access key, in its order;
+    // the options start off.
     void theKeysMenuHoldsItAll() {
         start();
         QStringList items;
