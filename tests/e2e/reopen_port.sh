@@ -17,17 +17,6 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 start_servers
 start_dump
 
-# Dismisses the one message box shown with its OK button's key, and gives the keyboard
-# back to the main window (no window manager does).
-dismiss_box() {
-    local box
-    box=$(shown_windows Zelbrin | head -1)
-    [ -n "$box" ] || fail "no message box to dismiss"
-    xdotool windowfocus --sync "$box" key Return
-    wait_until 30 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the message box did not go"
-    xdotool windowfocus --sync "$WINDOW"
-}
-
 start_app "$APP" --device monitor --instrument banjo
 find_client_area "$WINDOW"
 wait_for_app 60 "the program change of the chosen instrument" grep -q 'c0 69' "$WORK/dump.log" ||

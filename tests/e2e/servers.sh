@@ -529,13 +529,14 @@ click_row() {
     xdotool mousemove $((CLIENT_X + LIST_LEFT + 76)) $((CLIENT_Y + LIST_TOP + 1 + LIST_ROW_HEIGHT * $1 + 6)) click 1
 }
 
-# Dismisses the one message box shown, with its OK button's key.
+# Dismisses the one message box shown with the key $1 (by default Return, its OK
+# button's).
 dismiss_box() {
-    local box
+    local box key=${1:-Return}
     box=$(shown_windows Zelbrin | head -1)
     [ -n "$box" ] || fail "no message box to dismiss"
-    xdotool windowfocus --sync "$box" key Return
-    wait_until 30 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the message box did not go"
+    xdotool windowfocus --sync "$box" key "$key"
+    wait_until 30 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the message box did not go with $key"
     # Without a window manager nobody gives the keyboard back to the main window.
     xdotool windowfocus --sync "$WINDOW"
 }

@@ -70,12 +70,7 @@ case "$CASE" in
         case "$CASE" in box-return) key=Return ;; box-space) key=space ;; *) key=Escape ;; esac
         kill "$DUMP_PID"
         wait_until 30 message_box_shown || fail "no box told that the port has gone"
-        box=$(shown_windows Zelbrin | head -1)
-        xdotool windowfocus --sync "$box" 2>/dev/null || true
-        xdotool key "$key"
-        wait_until 10 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" ||
-            fail "the box was still up 10 s after $key"
-        # As a window manager gives the keyboard back to the window under the box.
+        dismiss_box "$key"
         give_window_the_keyboard
         sleep 0.5
         start_dump
