@@ -3,6 +3,7 @@
 // the one channel, velocity and bank it plays with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zelbrin::midi {
@@ -19,6 +20,13 @@ inline constexpr std::uint8_t System = 0xF0;  // and up: no channel
 inline constexpr std::uint8_t KindMask = 0xF0;
 inline constexpr std::uint8_t ChannelMask = 0x0F;
 }  // namespace status
+
+// The bytes of a channel message of this status (0x80..0xEF), the status byte among them:
+// 2 for a program change or channel pressure, 3 for the others.
+constexpr std::size_t channelMessageLength(std::uint8_t statusByte) {
+    const std::uint8_t kind = statusByte & status::KindMask;
+    return kind == status::ProgramChange || kind == status::ChannelPressure ? 2 : 3;
+}
 
 namespace controller {
 inline constexpr std::uint8_t BankSelect = 0;

@@ -36,8 +36,7 @@ void putMeta(std::vector<std::uint8_t>& out, std::uint8_t type, const std::vecto
 }
 
 int dataBytesOf(std::uint8_t statusByte) {
-    const std::uint8_t kind = statusByte & status::KindMask;
-    return (kind == status::ProgramChange || kind == status::ChannelPressure) ? 1 : 2;
+    return static_cast<int>(channelMessageLength(statusByte)) - 1;
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ bool isChannelMessage(const midi::InputEvent& event) {
     using namespace midi;
     const std::uint8_t first = event.status();
     if (first < status::NoteOff || first >= status::System) return false;
-    const std::uint8_t kind = first & status::KindMask;
-    const std::size_t length = (kind == status::ProgramChange || kind == status::ChannelPressure) ? 2 : 3;
+    const std::size_t length = channelMessageLength(first);
     if (event.size != length) return false;
     for (std::size_t i = 1; i < length; ++i) {
         if (event.bytes[i] > 0x7F) return false;

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "midi/midi_bytes.h"
 #include "midi/services/backend_logs.h"
 #include "midi/services/jack_client_losses.h"
 #include "midi/services/jack_monitor.h"
@@ -38,10 +39,9 @@ constexpr auto NameRetry = 50ms;
 
 std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size) {
     if (bytes == nullptr || size == 0) return std::nullopt;
-    const std::uint8_t status = bytes[0];
-    if (status < 0x80 || status >= 0xF0) return std::nullopt;
-    const std::uint8_t kind = status & 0xF0;
-    const std::size_t length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+    const std::uint8_t first = bytes[0];
+    if (first < status::NoteOff || first >= status::System) return std::nullopt;
+    const std::size_t length = channelMessageLength(first);
     if (size != length) return std::nullopt;
     InputEvent event;
     event.size = static_cast<std::uint8_t>(length);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "midi/midi_bytes.h"
 #include "midi/services/result_codes.h"
 #include "midi/services/short_message_bytes.h"
 
@@ -84,8 +85,7 @@ void RecordingMidiServices::insertPort(std::size_t index, const std::string& nam
 
 void RecordingMidiServices::deliverInput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     InputEvent event;
-    const std::uint8_t kind = status & 0xF0;
-    event.size = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+    event.size = static_cast<std::uint8_t>(channelMessageLength(status));
     event.bytes = {status, data1, event.size == 3 ? data2 : std::uint8_t{0}};
     inputListener_(event);
 }
