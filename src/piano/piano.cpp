@@ -116,44 +116,31 @@ void Piano::PlayingKeyUp(PlayingKey key) {
 }
 
 void Piano::SetPlaying(const Playing& playing) {
-    playing_ = playing;
-    playing_.octave = std::clamp(playing.octave, LowestOctave, HighestOctave);
-    playing_.velocity = std::clamp<std::int16_t>(playing.velocity, 1, 127);
-    playing_.channel = std::clamp<std::int16_t>(playing.channel, 0, 15);
-    changed();
+    SetOctave(playing.octave);
+    SetVelocity(playing.velocity);
+    SetChannel(playing.channel);
+    SetVelocityFromPosition(playing.velocityFromPosition);
+    SetGlide(playing.glide);
 }
 
 void Piano::SetOctave(int octave) {
-    octave = std::clamp(octave, LowestOctave, HighestOctave);
-    if (octave == playing_.octave) return;
-    playing_.octave = octave;
-    changed();
+    update(playing_.octave, std::clamp(octave, LowestOctave, HighestOctave));
 }
 
 void Piano::SetVelocity(std::int16_t velocity) {
-    velocity = std::clamp<std::int16_t>(velocity, 1, 127);
-    if (velocity == playing_.velocity) return;
-    playing_.velocity = velocity;
-    changed();
+    update(playing_.velocity, std::clamp<std::int16_t>(velocity, 1, 127));
 }
 
 void Piano::SetChannel(std::int16_t channel) {
-    channel = std::clamp<std::int16_t>(channel, 0, 15);
-    if (channel == playing_.channel) return;
-    playing_.channel = channel;
-    changed();
+    update(playing_.channel, std::clamp<std::int16_t>(channel, 0, 15));
 }
 
 void Piano::SetVelocityFromPosition(bool on) {
-    if (on == playing_.velocityFromPosition) return;
-    playing_.velocityFromPosition = on;
-    changed();
+    update(playing_.velocityFromPosition, on);
 }
 
 void Piano::SetGlide(bool on) {
-    if (on == playing_.glide) return;
-    playing_.glide = on;
-    changed();
+    update(playing_.glide, on);
 }
 
 void Piano::SustainDown() {

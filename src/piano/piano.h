@@ -97,6 +97,13 @@ private:
     // The note key k (-1 included, for note 52 and its octaves) plays now, on the channel now.
     Sounding playedNow(KeyIndex k) const;
     void changed();
+    // Sets a part of the playing state, telling the observer when it changes.
+    template <typename T>
+    void update(T& part, T value) {
+        if (part == value) return;
+        part = value;
+        changed();
+    }
 
     PressedKeys& keys_;
     KeyFocus& focus_;
