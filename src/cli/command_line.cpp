@@ -277,7 +277,13 @@ QString helpText() {
 }
 
 QString versionText() {
-    return QStringLiteral("%1 %2\n").arg(QString::fromUtf8(AppTitle), QString::fromUtf8(VersionString));
+    return QStringLiteral(
+               "%1 %2\n"
+               "Copyright (C) %3\n"
+               "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QString::fromUtf8(AppTitle), QString::fromUtf8(VersionString), QString::fromUtf8(Copyright));
 }
 
 }  // namespace zelbrin::cli

@@ -150,6 +150,14 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
 }
 
 const std::string Hint = "Try 'zelbrin --help' for more information.\n";
+// The version, then the notice GNU programs print under it.
+const std::string VersionText =
+    std::string("Zelbrin ") + zelbrin::VersionString +
+    "\n"
+    "Copyright (C) 2026 The Zelbrin authors\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 // The devices of a machine with neither a JACK server nor the ALSA sequencer.
 const std::string BuiltInDevices = "0\tMIDI Mapper\n1\tZelbrin GM Synthesizer\n";
 const std::string Pianos =
@@ -190,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"help", {"--help"}, {}, 0, StartsWith("Usage: zelbrin [OPTION]...\n"), ""},
         Case{"h", {"-h"}, {}, 0, HasSubstr("\n  -v, --version "), ""},
-        Case{"version", {"--version"}, {}, 0, std::string("Zelbrin ") + zelbrin::VersionString + "\n", ""},
-        Case{"v", {"-v"}, {}, 0, std::string("Zelbrin ") + zelbrin::VersionString + "\n", ""},
+        Case{"version", {"--version"}, {}, 0, VersionText, ""}, Case{"v", {"-v"}, {}, 0, VersionText, ""},
         Case{"unknown option", {"--foo"}, {}, 2, "", "zelbrin: unknown option '--foo'\n" + Hint},
         Case{"unknown option with a display",
              {"--foo"},
