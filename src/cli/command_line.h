@@ -49,6 +49,8 @@ QString helpText();
 // "Zelbrin 1.0.0", the version the About window shows.
 QString versionText();
 
-inline constexpr const char* UsageHint = "Try 'zelbrin --help' for more information.";
+// In English; printed in the program's language.
+inline constexpr const char* UsageHint =
+    QT_TRANSLATE_NOOP("CommandLine", "Try 'zelbrin --help' for more information.");
 
 }  // namespace zelbrin::cli
