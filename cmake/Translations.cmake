@@ -3,7 +3,7 @@
 # resources under :/i18n. The tools are the build machine's (Debian's qt6-l10n-tools) and
 # so are Qt's translations (qt6-translations-l10n), in the Windows cross-build too: the
 # files are the same for every platform of one Qt version.
-set(ZELBRIN_LANGUAGES de fr es it pt_BR ja)
+set(ZELBRIN_LANGUAGES de fr es it pt_BR ja CACHE INTERNAL "The languages besides English")
 
 set(_zelbrin_qt_tools)
 set(_zelbrin_qt_translations)
