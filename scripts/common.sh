@@ -20,8 +20,9 @@ ZELBRIN_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
   desktop-file-utils appstream python3-mido clang-format
-  # the translations: a locale generated for the tests' own use, a Japanese face
-  locales fonts-vlgothic
+  # the translations: a locale generated for the tests' own use, a Japanese face, and
+  # the accessibility bus the end-to-end test reads the windows' texts from
+  locales fonts-vlgothic at-spi2-core gir1.2-atspi-2.0 python3-gi
   # the end-to-end tests on a private PipeWire session
   pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus
   mingw-w64 wine64 fonts-wine
