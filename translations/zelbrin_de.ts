@@ -422,7 +422,7 @@ Namen.
     </message>
     <message>
         <source>Zelbrin was written to turn a computer keyboard into a piano. The quality of the sounds is dependent on your sound board qualities. The best sounds are usually heard using the MIDI Mapper device. </source>
-        <translation>Zelbrin wurde geschrieben, um aus einer Computertastatur ein Klavier zu machen. Die Qualität der Klänge hängt von den Fähigkeiten Ihrer Soundkarte ab. Die besten Klänge hört man meist über das Gerät MIDI Mapper. </translation>
+        <translation>Zelbrin wurde geschrieben, um aus der Computertastatur ein Klavier zu machen. Die Klangqualität hängt von Ihrer Soundkarte ab. Am besten klingt es meist über das Gerät MIDI Mapper. </translation>
     </message>
     <message>
         <source>Have a great day!!   %1</source>
