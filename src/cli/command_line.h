@@ -50,6 +50,8 @@ QString helpText();
 // first line, which scripts read, then the copyright and the GNU GPL's notice.
 QString versionText();
 
-inline constexpr const char* UsageHint = "Try 'zelbrin --help' for more information.";
+// In English; printed in the program's language.
+inline constexpr const char* UsageHint =
+    QT_TRANSLATE_NOOP("CommandLine", "Try 'zelbrin --help' for more information.");
 
 }  // namespace zelbrin::cli

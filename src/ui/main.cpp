@@ -1,11 +1,12 @@
-// The program: reads its command line (what prints or writes and ends runs without a
-// window), chooses the platform's MIDI services (Windows' own multimedia services there,
-// the system services elsewhere), runs the main window's start-up on the entries the
-// command line chose and the event loop, and ends when the window's exit says so. On POSIX
-// systems SIGTERM, SIGHUP (the session ending) and SIGINT (Ctrl+C in a terminal) take the
-// same exit as the close box at every moment from main's first line, so the device is
-// closed and no note is left sounding; one ignored at the start stays ignored. On Windows
-// the session's end closes the window, which takes that exit anyway.
+// The program: speaks the user's language, reads its command line (what prints or writes
+// and ends runs without a window), chooses the platform's MIDI services (Windows' own
+// multimedia services there, the system services elsewhere), runs the main window's
+// start-up on the entries the command line chose and the event loop, and ends when the
+// window's exit says so. On POSIX systems SIGTERM, SIGHUP (the session ending) and SIGINT
+// (Ctrl+C in a terminal) take the same exit as the close box at every moment from main's
+// first line, so the device is closed and no note is left sounding; one ignored at the
+// start stays ignored. On Windows the session's end closes the window, which takes that
+// exit anyway.
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -27,10 +28,12 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <memory>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/display_check.h"
+#include "i18n/translations.h"
 #include "ui/first_paint.h"
 #include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
@@ -133,9 +136,13 @@ void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
 }
 #endif
 
-int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
+// commandLineApp makes way for the window's application object: only one may exist.
+int runProgram(int& argc, char** argv, std::unique_ptr<QCoreApplication> commandLineApp,
+               zelbrin::i18n::Translations& translations, zelbrin::midi::MidiServices& services,
                zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
+    commandLineApp.reset();
     QApplication app(argc, argv);
+    translations.install();
     display.release();
     if (terminationRequested()) return 0;
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
@@ -179,6 +186,12 @@ QStringList argumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
     catchTerminationSignals();
     namespace cli = zelbrin::cli;
+    // The user's language from the first line on: the command line's texts, Qt's among
+    // them, are translated through an application object of their own, which needs no
+    // display.
+    zelbrin::i18n::Translations translations;
+    auto commandLineApp = std::make_unique<QCoreApplication>(argc, argv);
+    translations.install();
     const cli::ParseResult parsed = cli::parseCommandLine(argumentsOf(argc, argv));
     if (!parsed.commandLine) return cli::reportUsageError(parsed.error);
     const cli::CommandLine& line = *parsed.commandLine;
@@ -199,8 +212,9 @@ int main(int argc, char** argv) {
     const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
     int status = cli::ExitUsage;
     if (rows)
-        status =
-            terminationRequested() ? 0 : runProgram(argc, argv, *services, display, *rows, line.midiThrough);
+        status = terminationRequested() ? 0
+                                        : runProgram(argc, argv, std::move(commandLineApp), translations,
+                                                     *services, display, *rows, line.midiThrough);
     services.reset();
     return endProcess(status);
 }
