@@ -243,6 +243,10 @@ start_pipewire() {
     wait_until 30 test -S "$runtime/pipewire-0" || fail "pipewire did not open its socket within 30 s"
     wireplumber >"$WORK/wireplumber.log" 2>&1 &
     E2E_SESSION_PIDS+=($!)
+    # pipewire-pulse makes runtime/pulse after finding it missing; another part of the
+    # session making it in between fails the pulse server's start ("mkdir() ... failed:
+    # File exists"), so it is made here first, as pipewire-pulse wants it.
+    mkdir -p -m 700 "$runtime/pulse"
     pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 &
     E2E_SESSION_PIDS+=($!)
     local pid
