@@ -343,6 +343,10 @@ int main(int argc, char** argv) {
     const std::string zelbrin = argv[1], minimal = argv[2], bare = argv[3];
     Options o;
     o.soundFont = firstSoundFont();
+    if ((argc - 4) % 2 != 0) {
+        std::fprintf(stderr, "option %s needs a value\n", argv[argc - 1]);
+        return 2;
+    }
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = argv[i + 1];
@@ -360,10 +364,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
         }
-    }
-    if ((argc - 4) % 2 != 0) {
-        std::fprintf(stderr, "option %s needs a value\n", argv[argc - 1]);
-        return 2;
     }
     if (o.soundFont.empty() || !fs::exists(o.soundFont)) {
         std::fprintf(stderr,
@@ -445,10 +445,17 @@ int main(int argc, char** argv) {
                     break;
             }
             sleepFor(o.settleS);
+            const std::vector<std::string> portsBefore = jackPorts(sender.client(), nullptr, nullptr, 0);
             const Sample before = sample(pid);
             sleepFor(o.idleS);
             idle[program].push_back(between(before, sample(pid)));
             printFigures(round, ProgramNames[program], idle[program].back(), periodsPerSecond);
+            // A port that came or went in the window (the synthesizer's output closing
+            // after its last handle, say) means the program had not settled.
+            if (jackPorts(sender.client(), nullptr, nullptr, 0) != portsBefore)
+                std::printf(
+                    "%5s  note: the server's ports changed during the window; settle longer (--settle)\n",
+                    "");
             std::fflush(stdout);
             if (round == 1 && program == Synth) lspSynth = jackLsp();
             if (round == 1 && program == Port) lspPort = jackLsp();
