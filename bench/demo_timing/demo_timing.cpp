@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/system_midi_services.h"
 #include "demo/demo_player.h"
 #include "demo/demo_scores.h"
 #include "demo/thread_sleeper.h"
 #include "midi/midi_out.h"
-#include "midi/services/system_midi_services.h"
 #include "piano/key_focus.h"
 #include "piano/pressed_keys.h"
 #include "support/headless_demo.h"

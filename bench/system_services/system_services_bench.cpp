@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "midi/midi_bytes.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/short_message_bytes.h"
+#include "midi/short_message_bytes.h"
 
 namespace zelbrin::midi {
 

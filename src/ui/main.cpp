@@ -9,7 +9,7 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
-#include "midi/services/windows_midi_services.h"
+#include "backends/windows/windows_midi_services.h"
 #else
 #include <signal.h>
 #include <sys/socket.h>
@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "midi/services/bounded_call.h"
-#include "midi/services/system_midi_services.h"
+#include "backends/system/bounded_call.h"
+#include "backends/system/system_midi_services.h"
 #endif
 
 #include <QApplication>
@@ -32,11 +32,11 @@
 #include "cli/commands.h"
 #include "cli/display_check.h"
 #include "ui/first_paint.h"
-#include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
-#include "ui/modal_close_filter.h"
 #include "ui/modal_exit_key.h"
+#include "ui/platform/keyboard_repeat.h"
+#include "ui/platform/modal_close_filter.h"
 #include "ui/sparing_icon_style.h"
 #include "zelbrin/app_id.h"
 #include "zelbrin/version.h"

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 
+#include "instance/instance_channel.h"
 #include "midi/instruments.h"
 #include "midi/midi_bytes.h"
 #include "ui/about_window.h"
@@ -21,7 +22,6 @@
 #include "ui/dialog_font.h"
 #include "ui/help_label.h"
 #include "ui/input_link.h"
-#include "ui/instance_channel.h"
 #include "ui/piano_key.h"
 #include "ui/twips.h"
 

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "demo/demo_seams.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/app_icon.h"
 #include "ui/demo_menu.h"

@@ -10,7 +10,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/instruments.h"
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::demo::testing {

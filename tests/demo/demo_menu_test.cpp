@@ -17,11 +17,11 @@
 #include <memory>
 
 #include "demo/demo_seams.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
 #include "support/message_text.h"
 #include "support/posted_click.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/help_label.h"
 #include "ui/main_window.h"

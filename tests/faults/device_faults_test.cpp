@@ -9,10 +9,10 @@
 #include <fstream>
 #include <memory>
 
+#include "backends/system/system_midi_services.h"
 #include "fault_support.h"
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 

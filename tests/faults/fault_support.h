@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "midi/services/midi_services.h"
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"
 

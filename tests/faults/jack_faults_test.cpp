@@ -19,13 +19,13 @@
 #include <sstream>
 #include <thread>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "fault_support.h"
 #include "jack_window_fixture.h"
-#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/system_midi_services.h"
 #include "support/posted_click.h"
 #include "ui/choice_list.h"
 #include "ui/main_window.h"

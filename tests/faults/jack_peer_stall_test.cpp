@@ -13,10 +13,10 @@
 #include <optional>
 #include <thread>
 
+#include "backends/system/bounded_call.h"
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/synth/soundfont_locator.h"
 #include "jack_window_fixture.h"
-#include "midi/services/bounded_call.h"
-#include "midi/services/jack_monitor.h"
-#include "midi/services/soundfont_locator.h"
 #include "support/posted_click.h"
 #include "ui/choice_list.h"
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"

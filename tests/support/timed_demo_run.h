@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "demo/demo_player.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::testing {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "midi/services/jack_monitor.h"
+#include "backends/system/jack/jack_monitor.h"
 #include "own_shm.h"
 
 namespace zelbrin::testing {

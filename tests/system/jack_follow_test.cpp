@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

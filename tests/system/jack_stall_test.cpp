@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "backends/system/bounded_call.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/bounded_call.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "backends/system/jack/jack_monitor.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
 
 namespace zelbrin::midi {
 namespace {

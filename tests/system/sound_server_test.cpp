@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "backends/system/synth/sound_server_probe.h"
+#include "backends/system/system_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/sound_server_probe.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

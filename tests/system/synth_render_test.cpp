@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
+#include "backends/system/synth/soundfont_locator.h"
+#include "backends/system/system_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/soundfont_locator.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "midi/midi_out.h"
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::midi {

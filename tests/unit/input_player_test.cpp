@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "piano/piano.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::piano {

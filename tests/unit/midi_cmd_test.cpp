@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::midi {

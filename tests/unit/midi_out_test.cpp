@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::midi {

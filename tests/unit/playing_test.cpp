@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "piano/input_player.h"
 #include "piano/piano.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::piano {

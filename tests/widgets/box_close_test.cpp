@@ -13,9 +13,9 @@
 #include <map>
 #include <memory>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 #include "ui/modal_exit_key.h"

@@ -17,8 +17,8 @@
 #include <map>
 #include <memory>
 
-#include "midi/services/recording_midi_services.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/piano_key.h"
 

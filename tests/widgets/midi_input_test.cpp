@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/headless_demo.h"
 #include "support/message_text.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
 #include "ui/input_link.h"

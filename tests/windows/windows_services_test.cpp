@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "backends/windows/windows_midi_services.h"
 #include "midi/midi_out.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/windows_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::midi {
