@@ -29,7 +29,6 @@ public:
 
     // observer, if given, must outlive this or be replaced first.
     explicit PressedKeys(Observer* observer = nullptr) : observer_(observer) {}
-    void setObserver(Observer* observer) { observer_ = observer; }
 
     // k is 0..31. The piano's own value: 1 when the piano holds k, 0 when not. All start
     // released. What the press logic and the demo read and write.

@@ -162,7 +162,7 @@ std::optional<std::uint32_t> RecordingMidiServices::deviceOf(MidiOutHandle handl
 }
 
 std::uint32_t RecordingMidiServices::getNumDevs() {
-    const auto count = reportedPortCount_.value_or(static_cast<std::uint32_t>(ports_.size()));
+    const auto count = static_cast<std::uint32_t>(ports_.size());
     record({.call = ServiceCall::GetNumDevs, .result = count});
     return count;
 }

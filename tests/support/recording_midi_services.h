@@ -49,15 +49,11 @@ public:
     // Calls the devices-changed callback, as the system services do from their own
     // threads; safe from any thread.
     void announceDevicesChanged() { devicesChanged_(); }
-    // getNumDevs reports this many ports from now on, whatever was added (for queries of
-    // ports that do not exist).
-    void setReportedPortCount(std::uint32_t count) { reportedPortCount_ = count; }
 
     // Makes the next `times` calls of `call` fail with code (times < 0: every call).
     // With a deviceId, only calls for that device (GetDevCaps, Open) fail.
     void failCall(ServiceCall call, MidiResult code, int times = -1,
                   std::optional<std::uint32_t> deviceId = std::nullopt);
-    void clearFailures() { failures_.clear(); }
 
     const std::vector<RecordedCall>& calls() const { return calls_; }
     std::vector<RecordedCall> callsOf(ServiceCall call) const;
@@ -108,7 +104,6 @@ private:
 
     std::optional<std::string> mapper_;
     std::vector<std::string> ports_;
-    std::optional<std::uint32_t> reportedPortCount_;
     std::vector<Failure> failures_;
     std::vector<RecordedCall> calls_;
     std::map<MidiOutHandle, std::uint32_t> handleDevice_;
