@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <optional>
 
+#include "instance/lock_leftovers.h"
+
 namespace zelbrin::instance {
 
 class RequestListener;
@@ -52,15 +54,6 @@ signals:
     void becameRunningCopy();
 
 private:
-    // Where a file sits on its device: tells the lock file this copy took from one put in
-    // its place.
-    struct FileIdentity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> identityOf(const QString& path);
-
     enum class LockOutcome { Taken, Held, Unusable };
     LockOutcome takeLock();
     void startListening();

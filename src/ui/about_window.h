@@ -36,7 +36,6 @@ private slots:
 private:
     AboutWindow();
     void onLoad();
-    void keepOutOfTaskBar();
 
     QLabel* picIcon_;
     QLabel* lblTitle_;

@@ -318,7 +318,7 @@ void MainWindow::buildKeysMenu() {
     menuBar()->setCornerWidget(lblPlaying_, Qt::TopRightCorner);
 }
 
-void MainWindow::startUp(StartRows rows) {
+void MainWindow::startUp(midi::StartRows rows) {
     initialize();
     if (exiting_) return;
     boxes_.beginStartUp();
@@ -331,8 +331,8 @@ void MainWindow::startUp(StartRows rows) {
 
 void MainWindow::initialize() {
     if (!instanceFolder_.isEmpty()) {
-        channel_ = std::make_unique<InstanceChannel>(instanceFolder_);
-        connect(channel_.get(), &InstanceChannel::closeRequested, this, &MainWindow::close);
+        channel_ = std::make_unique<instance::InstanceChannel>(instanceFolder_);
+        connect(channel_.get(), &instance::InstanceChannel::closeRequested, this, &MainWindow::close);
         if (!channel_->claim()) {
             presenter_.present(HandoverMessage);
             // Asked to end inside the box: the running copy stays.
@@ -342,7 +342,7 @@ void MainWindow::initialize() {
     ShowHelp();
 }
 
-void MainWindow::load(StartRows rows) {
+void MainWindow::load(midi::StartRows rows) {
     // From before the fill, so that no change is missed: each is read once start-up is
     // done. The fill opens the MIDI input's ports.
     devices_->followSystem();

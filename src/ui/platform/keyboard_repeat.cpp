@@ -1,9 +1,7 @@
 #include "ui/platform/keyboard_repeat.h"
 
-#include <QGuiApplication>
-
 #if ZELBRIN_HAVE_XCB_XKB
-#include <xcb/xcb.h>
+#include "ui/platform/x11_connection.h"
 // xkb.h names a field "explicit", which C++ reserves.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -16,9 +14,7 @@ namespace zelbrin::ui {
 
 void useDetectableAutoRepeat() {
 #if ZELBRIN_HAVE_XCB_XKB
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (connection == nullptr) return;
     // The flag is kept per client connection, so it is set on the toolkit's own.
     const xcb_xkb_use_extension_cookie_t use = xcb_xkb_use_extension(connection, 1, 0);

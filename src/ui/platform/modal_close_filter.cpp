@@ -1,45 +1,20 @@
 #include "ui/platform/modal_close_filter.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-
-#include "ui/main_window.h"
+#include <QWidget>
 
 #if ZELBRIN_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
+#include "ui/platform/x11_connection.h"
 #endif
 
 namespace zelbrin::ui {
 
-namespace {
-
-#if ZELBRIN_HAVE_XCB
-xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-std::uint32_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const std::uint32_t found = reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-}
-#endif
-
-}  // namespace
-
-ModalCloseFilter::ModalCloseFilter(MainWindow& window) : window_(window) {
+ModalCloseFilter::ModalCloseFilter(QWidget& window, std::function<void()> onClose)
+    : window_(window), onClose_(std::move(onClose)) {
 #if ZELBRIN_HAVE_XCB
     if (xcb_connection_t* connection = x11Connection()) {
-        wmProtocols_ = atom(connection, "WM_PROTOCOLS");
-        wmDeleteWindow_ = atom(connection, "WM_DELETE_WINDOW");
+        wmProtocols_ = x11Atom(connection, "WM_PROTOCOLS", true);
+        wmDeleteWindow_ = x11Atom(connection, "WM_DELETE_WINDOW", true);
     }
 #endif
 }
@@ -55,8 +30,8 @@ bool ModalCloseFilter::nativeEventFilter(const QByteArray& eventType, void* mess
     // Without a modal box the toolkit delivers the close itself.
     if (QApplication::activeModalWidget() == nullptr || !window_.isVisible()) return false;
     if (request->window != static_cast<xcb_window_t>(window_.winId())) return false;
-    // Queued, so that the exit runs in the box's own loop, which it then ends.
-    QMetaObject::invokeMethod(&window_, &MainWindow::onExitClick, Qt::QueuedConnection);
+    // Queued, so that the callback runs in the box's own loop, which it may then end.
+    QMetaObject::invokeMethod(&window_, onClose_, Qt::QueuedConnection);
     return true;
 #else
     static_cast<void>(eventType);
