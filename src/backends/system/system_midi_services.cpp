@@ -220,11 +220,8 @@ MidiResult SystemMidiServices::getErrorText(MidiResult code, char* text, std::ui
     const std::string message =
         systemErrorText(code, code == result::NoAudio ? synth_->triedDrivers() : std::vector<std::string>{},
                         code == result::SoundFontDamaged ? synth_->damagedSoundFont() : std::string());
-    std::size_t length = std::min<std::size_t>(message.size(), textSize - 1);
-    // A cut text ends at a character boundary: a path in it may hold any UTF-8.
-    if (length < message.size()) {
-        while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
-    }
+    // A path in the text may hold any UTF-8.
+    const std::size_t length = utf8CutLength(message, textSize - 1);
     std::memcpy(text, message.data(), length);
     text[length] = '\0';
     return result::NoError;
