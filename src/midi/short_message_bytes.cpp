@@ -1,16 +1,16 @@
 #include "midi/short_message_bytes.h"
 
+#include "midi/midi_bytes.h"
+
 namespace zelbrin::midi {
 
 namespace {
 
 // 0 for a status that has no short-message form.
-std::size_t messageLength(unsigned char status) {
-    if (status < 0x80) return 0;
-    if (status < 0xC0) return 3;
-    if (status < 0xE0) return 2;
-    if (status < 0xF0) return 3;
-    switch (status) {
+std::size_t messageLength(std::uint8_t statusByte) {
+    if (statusByte < status::NoteOff) return 0;
+    if (statusByte < status::System) return channelMessageLength(statusByte);
+    switch (statusByte) {
         case 0xF1:  // time code quarter frame
         case 0xF3:  // song select
             return 2;

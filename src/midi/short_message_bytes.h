@@ -1,5 +1,6 @@
-// Splits a short-message word into the MIDI bytes it stands for, as the system
-// services hand them to a port or a synthesizer. It does not send anything.
+// Splits a short-message word into the MIDI bytes it stands for: which words the MIDI
+// services take as a message at all, and the bytes the system services hand to a port or
+// a synthesizer. It does not send anything.
 #pragma once
 
 #include <array>

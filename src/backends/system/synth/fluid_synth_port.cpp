@@ -12,6 +12,7 @@
 #include "backends/system/synth/soundfont_check.h"
 #include "backends/system/synth/soundfont_locator.h"
 #include "backends/system/synth/synth_engine_library.h"
+#include "midi/midi_bytes.h"
 
 namespace zelbrin::midi {
 
@@ -334,12 +335,12 @@ void FluidSynthPort::choosePresetOnFirstUse(int channel) {
     if (presetChosen_[static_cast<std::size_t>(channel)]) return;
     presetChosen_[static_cast<std::size_t>(channel)] = true;
     // Program 0 of bank 0, or of the drum bank on the drum channel (channel 10).
-    engine_->play({{static_cast<unsigned char>(0xC0 | channel), 0, 0}, 2});
+    engine_->play({{static_cast<unsigned char>(status::ProgramChange | channel), 0, 0}, 2});
 }
 
 void FluidSynthPort::play(const ShortMessageBytes& m) {
-    if (m.status() >= 0xF0) return;  // system messages mean nothing to the synthesizer
-    choosePresetOnFirstUse(m.status() & 0x0F);
+    if (m.status() >= status::System) return;  // system messages mean nothing to the synthesizer
+    choosePresetOnFirstUse(m.status() & status::ChannelMask);
     engine_->play(m);
 }
 

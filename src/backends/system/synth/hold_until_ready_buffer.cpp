@@ -1,13 +1,13 @@
 #include "backends/system/synth/hold_until_ready_buffer.h"
 
+#include "midi/midi_bytes.h"
+
 namespace zelbrin::midi {
 
 namespace {
 
-constexpr unsigned char BankSelectMsb = 0;
-constexpr unsigned char BankSelectLsb = 32;
-constexpr unsigned char ResetAllControllers = 121;
-constexpr unsigned char FirstChannelMode = 120;
+// 120..127: the channel mode messages (all sound off, reset, all notes off, the modes).
+constexpr unsigned char FirstChannelMode = controller::AllSoundOff;
 
 ShortMessageBytes channelMessage(unsigned char kind, int channel, unsigned char data1) {
     return {{static_cast<unsigned char>(kind | channel), data1, 0}, 2};
@@ -22,8 +22,8 @@ ShortMessageBytes channelMessage(unsigned char kind, int channel, unsigned char 
 bool HoldUntilReadyBuffer::hold(const ShortMessageBytes& message) {
     std::lock_guard lock(mutex_);
     if (state_ == State::Released) return false;
-    if (state_ == State::Holding && message.status() < 0xF0)
-        keep(channels_[message.status() & 0x0F], message);
+    if (state_ == State::Holding && message.status() < status::System)
+        keep(channels_[message.status() & status::ChannelMask], message);
     return true;
 }
 
@@ -52,16 +52,16 @@ void HoldUntilReadyBuffer::keep(Channel& channel, const ShortMessageBytes& m) {
     auto letGo = [&](unsigned char note) {
         std::erase_if(channel.notes, [note](const auto& held) { return held.first == note; });
     };
-    switch (m.status() & 0xF0) {
-        case 0x80:
+    switch (m.status() & status::KindMask) {
+        case status::NoteOff:
             letGo(m.data1());
             break;
-        case 0x90:
+        case status::NoteOn:
             letGo(m.data1());
             if (m.data2() != 0) channel.notes.emplace_back(m.data1(), m.data2());  // velocity 0 is a note-off
             break;
-        case 0xB0:
-            if (m.data1() == ResetAllControllers) {
+        case status::ControlChange:
+            if (m.data1() == controller::ResetAllControllers) {
                 channel.controllers.fill(-1);
                 channel.pitchBend = -1;
                 channel.pressure = -1;
@@ -71,13 +71,13 @@ void HoldUntilReadyBuffer::keep(Channel& channel, const ShortMessageBytes& m) {
                 channel.controllers[m.data1()] = m.data2();
             }
             break;
-        case 0xC0:
+        case status::ProgramChange:
             channel.program = m.data1();
             break;
-        case 0xD0:
+        case status::ChannelPressure:
             channel.pressure = m.data1();
             break;
-        case 0xE0:
+        case status::PitchBend:
             channel.pitchBend = m.data1() | (m.data2() << 7);
             break;
         default:  // key pressure on a note that does not sound yet
@@ -87,27 +87,31 @@ void HoldUntilReadyBuffer::keep(Channel& channel, const ShortMessageBytes& m) {
 
 std::vector<ShortMessageBytes> HoldUntilReadyBuffer::replayOf(int channel, const Channel& state) {
     std::vector<ShortMessageBytes> messages;
-    auto controller = [&](unsigned char cc) {
+    auto resendController = [&](unsigned char cc) {
         const std::int16_t value = state.controllers[cc];
         if (value >= 0)
-            messages.push_back(channelMessage(0xB0, channel, cc, static_cast<unsigned char>(value)));
+            messages.push_back(
+                channelMessage(status::ControlChange, channel, cc, static_cast<unsigned char>(value)));
     };
     // The bank is chosen before the program change that it qualifies.
-    controller(BankSelectMsb);
-    controller(BankSelectLsb);
+    resendController(controller::BankSelect);
+    resendController(controller::BankSelectLsb);
     for (unsigned char cc = 0; cc < FirstChannelMode; ++cc) {
-        if (cc != BankSelectMsb && cc != BankSelectLsb) controller(cc);
+        if (cc != controller::BankSelect && cc != controller::BankSelectLsb) resendController(cc);
     }
     if (state.program >= 0)
-        messages.push_back(channelMessage(0xC0, channel, static_cast<unsigned char>(state.program)));
+        messages.push_back(
+            channelMessage(status::ProgramChange, channel, static_cast<unsigned char>(state.program)));
     if (state.pitchBend >= 0) {
-        messages.push_back(channelMessage(0xE0, channel, static_cast<unsigned char>(state.pitchBend & 0x7F),
+        messages.push_back(channelMessage(status::PitchBend, channel,
+                                          static_cast<unsigned char>(state.pitchBend & 0x7F),
                                           static_cast<unsigned char>(state.pitchBend >> 7)));
     }
     if (state.pressure >= 0)
-        messages.push_back(channelMessage(0xD0, channel, static_cast<unsigned char>(state.pressure)));
+        messages.push_back(
+            channelMessage(status::ChannelPressure, channel, static_cast<unsigned char>(state.pressure)));
     for (const auto& [note, velocity] : state.notes)
-        messages.push_back(channelMessage(0x90, channel, note, velocity));
+        messages.push_back(channelMessage(status::NoteOn, channel, note, velocity));
     return messages;
 }
 

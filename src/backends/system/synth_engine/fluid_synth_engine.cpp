@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backends/system/synth_engine/quiet_glib.h"
+#include "midi/midi_bytes.h"
 
 namespace zelbrin::midi {
 
@@ -186,32 +187,32 @@ void FluidSynthEngine::loadChosenPreset(int channel, int program) {
 }
 
 void FluidSynthEngine::play(const ShortMessageBytes& m) {
-    if (m.status() >= 0xF0) return;  // system messages mean nothing to the synthesizer
-    const int channel = m.status() & 0x0F;
+    if (m.status() >= status::System) return;  // system messages mean nothing to the synthesizer
+    const int channel = m.status() & status::ChannelMask;
     // Results are not checked: the bytes are valid by construction, and FluidSynth's
     // only other failure, a note-off for a note that no longer sounds, is no fault.
-    switch (m.status() & 0xF0) {
-        case 0x80:
+    switch (m.status() & status::KindMask) {
+        case status::NoteOff:
             fluid_synth_noteoff(synth_, channel, m.data1());
             break;
-        case 0x90:
+        case status::NoteOn:
             fluid_synth_noteon(synth_, channel, m.data1(), m.data2());  // velocity 0 is a note-off
             break;
-        case 0xA0:
+        case status::KeyPressure:
             fluid_synth_key_pressure(synth_, channel, m.data1(), m.data2());
             break;
-        case 0xB0:
+        case status::ControlChange:
             fluid_synth_cc(synth_, channel, m.data1(), m.data2());
             break;
-        case 0xC0:
+        case status::ProgramChange:
             // A bank the SoundFont lacks falls back to bank 0 inside FluidSynth.
             fluid_synth_program_change(synth_, channel, m.data1());
             if (presets_) loadChosenPreset(channel, m.data1());
             break;
-        case 0xD0:
+        case status::ChannelPressure:
             fluid_synth_channel_pressure(synth_, channel, m.data1());
             break;
-        case 0xE0:
+        case status::PitchBend:
             fluid_synth_pitch_bend(synth_, channel, m.data1() | (m.data2() << 7));
             break;
         default:  // none left: system messages returned above
