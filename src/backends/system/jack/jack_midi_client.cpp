@@ -5,6 +5,7 @@
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <mutex>
@@ -38,17 +39,10 @@ constexpr auto NameRetry = 50ms;
 }  // namespace
 
 std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size) {
-    if (bytes == nullptr || size == 0) return std::nullopt;
-    const std::uint8_t first = bytes[0];
-    if (first < status::NoteOff || first >= status::System) return std::nullopt;
-    const std::size_t length = channelMessageLength(first);
-    if (size != length) return std::nullopt;
+    if (!isWholeChannelMessage(bytes, size)) return std::nullopt;
     InputEvent event;
-    event.size = static_cast<std::uint8_t>(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i > 0 && bytes[i] >= 0x80) return std::nullopt;
-        event.bytes[i] = bytes[i];
-    }
+    event.size = static_cast<std::uint8_t>(size);
+    std::copy(bytes, bytes + size, event.bytes.begin());
     return event;
 }
 
