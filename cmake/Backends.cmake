@@ -29,6 +29,10 @@ elseif(NOT WIN32)
     pkg_check_modules(RTMIDI IMPORTED_TARGET rtmidi)
     pkg_check_modules(JACK IMPORTED_TARGET jack)
     pkg_check_modules(ALSA IMPORTED_TARGET alsa)
+    # X11: the display check's plain connection, and the windows' work-arounds on the
+    # toolkit's own (with the keyboard extension, detectable auto-repeat).
+    pkg_check_modules(XCB IMPORTED_TARGET xcb)
+    pkg_check_modules(XCB_XKB IMPORTED_TARGET xcb-xkb)
   endif()
 endif()
 

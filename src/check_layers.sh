@@ -22,7 +22,7 @@ RULES='
 ^backends/system/jack/             ^backends/system/(ports|synth|synth_engine)/ jack/ is below the ports and the synthesizer
 ^backends/system/ports/            ^backends/system/synth(_engine)?/            the ports know nothing of the synthesizer
 ^backends/system/synth/            ^backends/system/ports/                      the synthesizer knows nothing of the ports
-^backends/system/synth/            ^backends/system/synth_engine/(?!synth_engine\.h$) the synthesizer sees its engine through synth_engine.h alone
+^backends/system/synth/            ^backends/system/synth_engine/(?!(synth_engine|soundfont_riff)\.h$) the synthesizer sees of its engine the headers without FluidSynth alone
 ^backends/system/synth_engine/     ^backends/(?!system/synth_engine/)           the engine module includes nothing of the services
 ^(?!backends/system/synth_engine/) ^<fluidsynth                                 the engine module alone includes FluidSynth
 ^instance/                         ^(?!instance/)[^<]                           the channel includes nothing of the program

@@ -1,11 +1,13 @@
 #include "backends/system/synth/soundfont_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <system_error>
 #include <vector>
+
+#include "backends/system/synth_engine/soundfont_riff.h"
 
 namespace zelbrin::midi {
 
@@ -19,13 +21,8 @@ constexpr std::uint16_t VorbisSample = 0x10;  // SF3: start and end count bytes,
 // FluidSynth disables a sample with fewer points than this between start and end.
 constexpr std::uint32_t ShortestSample = 4;
 
-std::uint16_t u16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using riff::u16;
+using riff::u32;
 
 struct Chunk {
     std::uint64_t bodyAt = 0;
@@ -50,31 +47,21 @@ std::optional<Chunk> subChunk(std::ifstream& in, std::uint64_t from, std::uint64
 }  // namespace
 
 SoundFontFault soundFontFault(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uint64_t fileSize = std::filesystem::file_size(file, error);
-    if (error) return SoundFontFault::None;
     std::ifstream in(file, std::ios::binary);
-    unsigned char header[12];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return SoundFontFault::None;
-    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "sfbk", 4) != 0)
-        return SoundFontFault::None;
-    const std::uint64_t riffEnd = std::min<std::uint64_t>(8 + std::uint64_t{u32(header + 4)}, fileSize);
+    const std::optional<std::uint64_t> riffEnd = riff::soundFontFormEnd(in, file);
+    if (!riffEnd) return SoundFontFault::None;
 
     std::optional<Chunk> samples, presets, sampleHeaders;
-    for (std::uint64_t at = 12; at + 12 <= riffEnd;) {
-        unsigned char chunk[12];
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) return SoundFontFault::None;
-        const std::uint32_t size = u32(chunk + 4);
-        const std::uint64_t end = std::min(at + 8 + size, riffEnd);
-        if (std::memcmp(chunk, "LIST", 4) == 0 && std::memcmp(chunk + 8, "sdta", 4) == 0)
-            samples = subChunk(in, at + 12, end, "smpl");
-        if (std::memcmp(chunk, "LIST", 4) == 0 && std::memcmp(chunk + 8, "pdta", 4) == 0) {
-            presets = subChunk(in, at + 12, end, "phdr");
-            sampleHeaders = subChunk(in, at + 12, end, "shdr");
+    const bool read = riff::forEachTopChunk(in, *riffEnd, [&](const riff::TopChunk& chunk) {
+        const std::uint64_t end = std::min(chunk.at + 8 + chunk.size, *riffEnd);
+        if (chunk.isList("sdta")) samples = subChunk(in, chunk.at + 12, end, "smpl");
+        if (chunk.isList("pdta")) {
+            presets = subChunk(in, chunk.at + 12, end, "phdr");
+            sampleHeaders = subChunk(in, chunk.at + 12, end, "shdr");
         }
-        at += 8 + std::uint64_t{size} + (size & 1);
-    }
+        return true;
+    });
+    if (!read) return SoundFontFault::None;
     if (!presets || presets->size % PresetHeaderSize != 0) return SoundFontFault::None;
     if (presets->size / PresetHeaderSize <= 1) return SoundFontFault::NoPreset;
     if (!samples || !sampleHeaders || sampleHeaders->size % SampleHeaderSize != 0)

@@ -6,6 +6,8 @@
 #include <map>
 #include <system_error>
 
+#include "backends/system/synth_engine/soundfont_riff.h"
+
 namespace zelbrin::midi {
 
 namespace {
@@ -29,13 +31,8 @@ constexpr std::array<std::pair<const char*, std::size_t>, 9> Layout = {{{"phdr",
                                                                         {"shdr", SampleHeaderSize}}};
 enum TableIndex { Phdr, Pbag, Pmod, Pgen, Inst, Ibag, Imod, Igen, Shdr };
 
-std::uint16_t u16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using riff::u16;
+using riff::u32;
 void put16(unsigned char* p, std::size_t value) {
     p[0] = static_cast<unsigned char>(value);
     p[1] = static_cast<unsigned char>(value >> 8);
@@ -156,30 +153,22 @@ std::optional<SoundFontPresets> SoundFontPresets::of(const std::filesystem::path
     const std::uint64_t fileSize = std::filesystem::file_size(file, error);
     if (error) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    unsigned char header[12];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
-    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "sfbk", 4) != 0) return std::nullopt;
-    const std::uint64_t riffEnd = std::min<std::uint64_t>(8 + std::uint64_t{u32(header + 4)}, fileSize);
+    const std::optional<std::uint64_t> riffEnd = riff::soundFontFormEnd(in, file);
+    if (!riffEnd) return std::nullopt;
 
     // The top-level chunks: the sample data must come before the preset data, which
     // must end the file.
-    std::uint64_t at = 12, pdtaAt = 0;
+    std::uint64_t pdtaAt = 0;
     std::uint32_t pdtaSize = 0;
     bool sampleData = false;
-    while (at + 12 <= riffEnd) {
-        unsigned char chunk[12];
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) return std::nullopt;
-        const std::uint32_t size = u32(chunk + 4);
-        const bool list = std::memcmp(chunk, "LIST", 4) == 0;
-        if (list && std::memcmp(chunk + 8, "sdta", 4) == 0) sampleData = true;
-        if (list && std::memcmp(chunk + 8, "pdta", 4) == 0) {
-            pdtaAt = at;
-            pdtaSize = size;
-            break;
-        }
-        at += 8 + std::uint64_t{size} + (size & 1);
-    }
+    const bool read = riff::forEachTopChunk(in, *riffEnd, [&](const riff::TopChunk& chunk) {
+        if (chunk.isList("sdta")) sampleData = true;
+        if (!chunk.isList("pdta")) return true;
+        pdtaAt = chunk.at;
+        pdtaSize = chunk.size;
+        return false;
+    });
+    if (!read) return std::nullopt;
     if (!sampleData || pdtaAt == 0 || pdtaSize < 4 || pdtaAt + 8 + pdtaSize > fileSize) return std::nullopt;
 
     SoundFontPresets presets;
