@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds the libraries of the optional parts. The core needs none of them.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   # The Windows cross-build (mingw-w64, tests under Wine): the whole program where a Qt

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The rules between the folders of src/ that linkage cannot state, read from the includes:
 # arrows point down only (ui -> instance, cli -> backends -> the core and its seam), the
 # engine module alone includes FluidSynth, ui/platform is a leaf, and only the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays each demo with the real thread sleep through the system MIDI services to a JACK
 // peer of its own, and prints for each how long it took against the sum of its lengths
 // and gaps: on the sender's clock (the whole RunDemo) and on the peer's (JACK frames from

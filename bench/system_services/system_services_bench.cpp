@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the system services' figures. Each load is timed in a fresh child process of
 // this program, from before its fork to the moment the synthesizer is ready, so the
 // figure includes starting the process; the sends run against a JACK dummy server

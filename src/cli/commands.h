@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command line asks for besides the window, each printing as the man page says
 // and returning the exit status; and the choice of the device and instrument the window
 // starts on. Output goes to stdout, errors to stderr, each error as "zelbrin: ...".

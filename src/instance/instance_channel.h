@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy at a time, per user. The running copy holds a lock file in a folder of the
 // user's (the runtime folder in the app) and listens on a local socket beside it that
 // only the same user may use; a newer copy that finds the lock held sends one close

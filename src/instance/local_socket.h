@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unix domain sockets as the one-copy channel uses them: a connection that does not wait,
 // a listening socket of the user's alone, and who is at the other end of a connection.
 // Unix systems only.

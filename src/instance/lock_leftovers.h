@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the one-copy channel asks of the system about the files it shares with other
 // copies: whether a lock that QLockFile cannot take is nobody's (then it is removed),
 // which file a lock is on its device, and whether the socket at a path is this

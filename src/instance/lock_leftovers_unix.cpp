@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel's leftovers on POSIX systems: a lock file QLockFile keeps flock()ed, and a
 // Unix-domain socket beside it.
 #include <fcntl.h>

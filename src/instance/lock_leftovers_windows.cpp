@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel's leftovers on Windows, where a live copy holds its lock file open without
 // sharing it for deletion (QLockFile does) and the channel is a named pipe.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-copy channel's listening socket, which only this user may use: it takes one
 // fixed request from a peer of the same user. On Unix systems a Unix domain socket
 // watched by Qt's socket notifiers, so that the program loads no Qt Network (with its

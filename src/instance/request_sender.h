@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends the one-copy channel's request to whoever listens at a path (see
 // request_listener.h): over a Unix domain socket on Unix systems, Qt's local socket on
 // Windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which entry of a list (the device list, the instrument list) a user's word names: its
 // number, its whole text, or a part of its text that no other entry holds; and the rows
 // the window starts on. Knows nothing of where the list comes from.

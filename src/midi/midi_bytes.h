@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI byte values the program speaks, named once: the status bytes of the channel
 // messages (their channel in the low four bits), the controllers it sends or reads, and
 // the one channel, velocity and bank it plays with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits a short-message word into the MIDI bytes it stands for: which words the MIDI
 // services take as a message at all, and the bytes the system services hand to a port or
 // a synthesizer. It does not send anything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one record of which of the 32 keys show pressed, and from which sources: the
 // piano's own playing (live keys, the mouse and the demo steps, which share one value
 // as they always did) and the MIDI input. A key shows pressed while any source holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the About window at its designed places and sizes (logical pixels, so it scales with
 // the screen) and answers its few events. It never reaches into the main window.
 #include "ui/about_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: reads its command line (what prints or writes and ends runs without a
 // window), chooses the platform's MIDI services (Windows' own multimedia services there,
 // the system services elsewhere), runs the main window's start-up on the entries the

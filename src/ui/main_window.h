@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window `main`: the 32 keys, the device list List1, the instrument list
 // lst_sound_list, the help label, the menu bar with the Keys menu and the playing state
 // at its right end; start-up (handover, ShowHelp, Load), the list handlers and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window as its user meets it: the texts that Load sets, every way of closing it,
 // one window at a time with a fresh Load on each showing, its look, and the main window
 // playing on beside it until the exit takes both.

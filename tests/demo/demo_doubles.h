@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the demo tests: one shared timeline that the key view, the MIDI services,
 // the sleep and the pump all write to, so a test sees the order of everything a step
 // does; a host that records what the demo frame shows; a random source with a set draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Demo menu on the real main window (offscreen, recording MIDI services): what a
 // chosen demo sends, hides and shows, and what the window's other handlers do when their
 // events arrive inside the demo's pumps. The sleep is a recorder, so demos run at once;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device faults that need no MIDI server, on the real main window (offscreen): a device
 // that refuses to open, a close that fails, and long runs of device switches with keys
 // held and of program changes, on the recording services and on the real built-in

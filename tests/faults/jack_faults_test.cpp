@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults met on a real JACK server (dummy driver), with jack_midi_dump as the receiving
 // program and the real system services under the real main window (offscreen): the
 // server dying under a playing demo, device switches under a demo, a port gone between

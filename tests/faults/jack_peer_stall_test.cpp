@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiving program exiting, and the JACK server stalling (stopped with SIGSTOP, as a
 // swapped-out or debugged one is), under a playing demo: the real main window
 // (offscreen) on the real system services, a real JACK dummy server, jack_midi_dump as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window-level JACK fault tests share: the real main window (offscreen) on the
 // real system services, started up on a real JACK dummy server, with a demo sleep of
 // one JACK period and a presenter that records each box (a box counts as dismissed);

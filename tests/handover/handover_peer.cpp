@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program for the handover tests: the real main window and its instance
 // channel on the recording MIDI services, offscreen. It reports on stdout, one line each:
 // "box: <text>" for every message box (answered at once), "started" once the window is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window against the reference model: thousands of random user events
 // (keys with X11's auto-repeat, Tab, Shift and Ctrl, presses, double clicks and drags with
 // any button, list clicks, the demo lock) go through the window as toolkit events, and

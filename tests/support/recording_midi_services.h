@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test double of the MIDI services: a configurable set of devices, every call recorded
 // with its arguments in order, and any call made to fail with any code. Handles and words
 // are checked like the system services check them, so a send to handle 0 or to a closed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real demo frame and steps run headless on the recording MIDI services, with a sleep
 // that moves a clock instead of waiting: every message the demo sends, with the sum of
 // the sleeps before it. What the tests compare an exported demo with.

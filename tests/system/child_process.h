@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes for the system tests: a program started with its output in a file,
 // stopped by its own pid (never by name), and a JACK dummy server under a name of its
 // own that is always stopped, with its leftovers, when the fixture goes. A program that

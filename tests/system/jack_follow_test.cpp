@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system services following a real JACK server (dummy driver) as ports and the
 // server itself come and go: the devices-changed notice comes within a second of the
 // change, and the reading then taken lists what the server lists, in its order. Also

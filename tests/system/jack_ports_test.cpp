@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK MIDI ports as a musician meets them: a real JACK server (dummy driver) with
 // jack_midi_dump as the receiving program, reached through the system services.
 #include <gtest/gtest.h>

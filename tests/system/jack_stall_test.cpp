@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK server that stalls (stopped with SIGSTOP, as a swapped-out or debugged one
 // is) under a running program: closing a port, opening one, the exit and the start-up
 // each give up on it within a second and go on, and once it answers again what was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the built-in synthesizer answers its first open from a sound server it finds
 // running: the quick look for PulseAudio's socket, and a server that answers the look
 // but fails FluidSynth's own connection. The servers here are unix sockets of the

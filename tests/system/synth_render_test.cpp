@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in synthesizer's sound, rendered offline by FluidSynth with the system's
 // General MIDI SoundFont: pitch, note-off, instruments, banks, every channel and note,
 // and what happens to messages sent before the SoundFont is ready.

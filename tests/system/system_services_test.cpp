@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system services' own rules, with no sound server and no MIDI system: device
 // numbering, handles, message checking, error texts, the SoundFont search, and
 // silence when the ALSA sequencer or JACK is missing.

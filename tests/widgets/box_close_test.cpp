@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real message boxes over the main window, closed every way a user closes them: the
 // device and instrument chosen stay as they were, whichever control had the focus, and
 // a port that went and comes back is opened again with its instrument. The recording

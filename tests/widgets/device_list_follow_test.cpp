@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list following the system's ports, on the offscreen platform with the
 // recording MIDI services: the services tell of a change (from any thread), the window
 // reads the list again on its own thread and keeps the chosen entry by its name; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's playing keys and Keys menu with the recording MIDI services: what
 // reaches the device for Space, Page Up and Down, Up and Down, Esc, the menu's items,
 // a device switch, the exit and the mouse options, and what the menu bar shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with the recording MIDI services: what reaches the device for the
 // user's key presses, clicks, list choices and the exit, and what the window shows.
 #include "ui/main_window.h"

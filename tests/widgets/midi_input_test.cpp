@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input playing the main window, on the offscreen platform with the recording
 // MIDI services: what a test delivers from a thread of its own (as the input's threads
 // do) lights the keys and passes through to the open device, on the window's thread

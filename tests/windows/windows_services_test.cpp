@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output port and the device list on the real Windows services. Under Wine on a
 // machine without MIDI hardware these answer as Windows does with no MIDI ports.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calls into libjack and RtMidi that wait on a JACK server, bounded in time. A stalled
 // server (stopped, or swapped out) answers none of them, and libjack has no time-out of
 // its own: such a call runs on a thread of its own, and the caller waits for it only up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One MIDI output the system services send to under a device id: the built-in
 // synthesizer or a port of another program. The services pick one per device id and
 // hold it through this interface only, so they never ask which kind a port is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port of another program as the system services list it: the system it lives in
 // and the name RtMidi reports for it.
 #pragma once

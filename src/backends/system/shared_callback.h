@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A callback that one thread sets and other threads call. Each call runs under a lock,
 // so once set returns, the callback it replaced is neither running nor called again;
 // a callback must therefore never call set on the same holder.

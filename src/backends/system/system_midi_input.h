@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's MIDI input: an ALSA sequencer port "in" through RtMidi and the JACK port
 // "in" of the program's one JACK client (see JackMidi), both on a client of the program's
 // name (Zelbrin:in), which any sequencer or keyboard may connect to. Their messages are

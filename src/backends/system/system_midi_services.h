@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI services the app uses on Linux and other non-Windows systems: device id -1
 // (the mapper) and port 0 are the built-in General MIDI synthesizer, ports 1..N-1 the
 // writable ALSA sequencer ports and then the JACK MIDI input ports. Each open handle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/windows/windows_midi_services.h"
 
 // clang-format off

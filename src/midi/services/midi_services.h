@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI output services the output port is written against: six calls with the
 // contract of the Windows multimedia MIDI output API, so the same port logic runs on
 // the real Windows services, on the Linux system services and on the test double;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a held computer key reaches the window: on X11 the server is asked to send a held
 // key's auto-repeat as repeated presses alone, without the release before each one, which
 // the toolkit cannot always tell from a real release (a held key would then sound again

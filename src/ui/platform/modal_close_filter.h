@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window's close box while a modal message box waits: on X11 the toolkit drops a window
 // manager's close request for a window that a modal box blocks, so the close box would do
 // nothing until the box is dismissed. This filter sees the request first and calls back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGHUP (the session ending) and SIGINT (Ctrl+C in a terminal), caught from
 // main's first line on, so that one arriving at any moment takes the same exit as the
 // close box: before the window exists start-up ends, afterwards a callback runs on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's own connection to the X server, and atoms by name: what the window-system
 // work-arounds beside this file send and match on X11. Declared only where xcb was found
 // (ZELBRIN_HAVE_XCB); off X11 (Wayland, Windows, the offscreen platform, which answers for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the diagnostics of alsa-lib and libjack off stderr: both print by default when
 // a device or server is missing, which is the normal case on many desktops. It does
 // not touch FluidSynth's log, which the synthesizer routes itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libjack keeps one table of the JACK clients of a process. Once any of them is told that
 // its server shut down or dropped it, libjack's next jack_client_open anywhere in the
 // process closes and frees every client the process still has, whether their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/jack/jack_midi_client.h"
 
 #include <jack/jack.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one JACK client on one server ("Zelbrin"), with its MIDI input port "in"
 // and its MIDI output port "out": the only client of the program's MIDI that the server
 // wakes each period. Its process cycle reads each event that reached "in" whole and hands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port-less JACK client that watches one server's life: it tells whether a server
 // runs (never starting one), notices when the server shuts down, which the MIDI ports
 // opened through RtMidi cannot report themselves, and counts the changes to the

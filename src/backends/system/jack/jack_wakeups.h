@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libjack keeps the futexes that wake its clients in one table, by client number, for
 // all the JACK clients of a process, and empties an entry when the server tells a client
 // of the process that its owner has closed. A client that is still opening skips that

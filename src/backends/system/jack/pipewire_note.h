@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a list of ports may lack PipeWire's: on a desktop that runs PipeWire, a program
 // linked with JACK's own libjack talks to jackd alone, so PipeWire's MIDI ports and its
 // JACK programs stay out of the list unless the program runs under pw-jack. Reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the ALSA sequencer's announce port on a thread of its own: tells when a port
 // starts, ends or changes, and when a subscription (a connection) between two ports is
 // made or removed. Clients that start, end or rename themselves are not told: the port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's MIDI on JACK: its one client (see JackMidiClient) on the server the port
 // list runs on, opened there off the listing thread and again on the next server once
 // that one has gone, so that the program's ports stay "Zelbrin:in" and "Zelbrin:out"

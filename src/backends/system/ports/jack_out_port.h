@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One JACK MIDI input port of another program as a device: opening it connects the
 // program's output port ("Zelbrin:out") to it, and to it alone; a send queues the message,
 // which the client's next process cycle writes; closing it waits until what was sent has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells when the ports of the ALSA sequencer or of the JACK server may have come or
 // gone, and when a connection to a port was made or broken: from JACK's notices to the
 // port list's monitor, from the ALSA sequencer's announce port, and from a JACK server

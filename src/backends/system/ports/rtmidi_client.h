@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One RtMidi output client of the ALSA sequencer with the record its error callback
 // writes, as the port list and the open ALSA ports use it. RtMidi serves the ALSA
 // sequencer alone: the program's JACK ports are its own client's (see JackMidiClient).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/ports/rtmidi_out_port.h"
 
 #include <rtmidi/RtMidi.h>

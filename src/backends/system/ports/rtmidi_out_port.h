@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One connection to a writable ALSA sequencer port of another program through RtMidi.
 // Not thread-safe: one thread opens, sends and closes. (A JACK port is a JackOutPort.)
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI ports of other programs and of hardware: the writable ALSA sequencer ports,
 // read through RtMidi and connected by RtMidiOutPort, then the JACK MIDI input ports, read
 // through the JACK monitor (JackOutPort connects those). A system that is not there (no sequencer device, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in General MIDI synthesizer: one FluidSynth instance, its SoundFont loaded
 // once on a thread of its own from the moment the port is made, and its audio sent to
 // the desktop's sound server. Every handle that opens the synthesizer shares it. It

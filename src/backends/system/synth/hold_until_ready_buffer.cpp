@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/synth/hold_until_ready_buffer.h"
 
 #include "midi/midi_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages sent to the built-in synthesizer while its SoundFont loads, held until it
 // is ready and then played. What is held is the state the messages leave on each
 // channel, not the messages themselves: the last value of each controller, the program,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the built-in synthesizer's sound is named in the mixers of PulseAudio and of
 // PipeWire's pulse server. FluidSynth's pulse driver names its client "FluidSynth" itself,
 // so the names go through libpulse's environment, which every client of this process

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/synth/sound_server_probe.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a PulseAudio server (PipeWire's included) listens where libpulse looks first,
 // told in well under a millisecond and without libpulse: the built-in synthesizer
 // answers its open from this while FluidSynth, which talks to the server itself, is

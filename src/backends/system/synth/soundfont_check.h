@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a SoundFont that FluidSynth would load can sound at all. FluidSynth loads a
 // file without a single preset, and one whose samples lie past the end of its sample
 // data (it disables such a sample and plays silence in its place), as if nothing were

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds the General MIDI SoundFont the built-in synthesizer plays: the files Debian's
 // SoundFont packages install, in the folders the XDG base directories name. It only
 // looks; loading is the synthesizer's.

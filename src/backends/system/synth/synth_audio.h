@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in synthesizer's audio output while it goes to JACK: the monitor of the
 // server that takes the sound, which tells when the sound is lost and lets the engine's
 // JACK driver be opened again on a server that returns, and the bounded close of that

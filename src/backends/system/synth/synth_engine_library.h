@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the library that holds the synthesizer's engine (see synth_engine.h), once per
 // file and process; it is never unloaded. Where the program is installed the library
 // lies in the library folder beside it (lib/zelbrin/); a program run from the build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/synth_engine/fluid_synth_engine.h"
 
 #include <fluidsynth.h>

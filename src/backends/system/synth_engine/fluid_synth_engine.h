@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer's engine on FluidSynth: one settings object, one synthesizer and at
 // most one audio driver, owned together. Built into the engine library only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/synth_engine/quiet_glib.h"
 
 #if defined(ZELBRIN_HAVE_GLIB)

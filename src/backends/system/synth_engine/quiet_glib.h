@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While one lives, what GLib-based libraries log on this thread through GLib's default
 // handler is dropped; other threads' messages print as before. For libinstpatch, which
 // FluidSynth asks to read a file its own loader refused, and which then complains

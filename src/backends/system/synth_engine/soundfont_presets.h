@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A SoundFont's preset data, read once, from which the synthesizer loads one preset at a
 // time rather than the whole file: each preset becomes a SoundFont view of its own that
 // holds it whole, with its instruments and the headers of their samples. A skeleton view

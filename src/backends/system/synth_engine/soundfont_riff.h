@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RIFF frame of a SoundFont file as the synthesizer's check (synth/soundfont_check)
 // and its engine's preset reader both walk it: little-endian fields, the "sfbk" form and
 // its top-level chunks. Header-only and without FluidSynth, so both sides of the engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A SoundFont file seen with preset data of the program's own: the file's bytes up to
 // its preset data (the INFO and sample data chunks, in place), then the new preset data,
 // which ends the view. The synthesizer's SoundFont loader reads it through FluidSynth's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FluidSynth side of the built-in synthesizer, behind a plain interface: it lives in
 // a library of its own (zelbrin-synth.so), so that FluidSynth and the many libraries it
 // pulls in are loaded by the synthesizer's loader thread alone, while the window starts,
