@@ -31,7 +31,10 @@ mapfile -t scripts < <(find src tests bench cmake scripts data .ci -type f \( -n
     -name '*.cmake' -o -name '*.sh' -o -name '*.py' -o -name '*.h.in' -o -name wine-run.in -o \
     -path 'scripts/*' -o -path '.ci/*' \) | sort)
 unlicensed=0
+licensed=0
 for file in CMakeLists.txt "${scripts[@]}" "${files[@]}"; do
+    # Its own text keys the cached Qt for Windows, which a line added would build anew.
+    [ "$file" = scripts/windows-qt ] && continue
     case "$file" in
         *.cpp | *.h | *.c | *.h.in) line="// $ID" ;;
         *) line="# $ID" ;;
@@ -41,6 +44,8 @@ for file in CMakeLists.txt "${scripts[@]}" "${files[@]}"; do
     if [ "$first" != "$line" ]; then
         unlicensed=$((unlicensed + 1))
         echo "--- $file does not open with: $line"
+    else
+        licensed=$((licensed + 1))
     fi
 done
 
@@ -51,4 +56,4 @@ if [ "$unlicensed" -ne 0 ]; then
     echo "FAIL: $unlicensed sources lack the SPDX line" >&2
 fi
 [ "$deviating" -eq 0 ] && [ "$unlicensed" -eq 0 ] || exit 1
-echo "PASS: ${#files[@]} files follow .clang-format; $((1 + ${#scripts[@]} + ${#files[@]})) sources open with the SPDX line"
+echo "PASS: ${#files[@]} files follow .clang-format; $licensed sources open with the SPDX line"
