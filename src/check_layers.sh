@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The rules between the folders of src/ that linkage cannot state, read from the includes:
-# arrows point down only (ui -> instance, cli -> backends -> the core and its seam), the
-# engine module alone includes FluidSynth, ui/platform is a leaf, and only the program's
-# entry point picks an implementation of the seam. Names each include that breaks a rule
-# and fails; the build runs it whenever a source changes.
+# arrows point down only (ui -> instance, cli -> backends -> the core and its seam; in the
+# system services, the services -> synth, ports -> jack -> common), the engine module
+# alone includes FluidSynth, ui/platform is a leaf, and only the program's entry point
+# picks an implementation of the seam. Names each include that breaks a rule and fails;
+# the build runs it whenever a source changes.
 #   check_layers.sh <src folder>
 set -uo pipefail
 cd "$1" || exit 1
@@ -20,6 +21,7 @@ RULES='
 ^backends/windows/                 ^backends/system/                            one backend never includes another
 ^backends/system/                  ^backends/windows/                           one backend never includes another
 ^backends/system/\w+/              ^backends/system/system_midi_                the system services are above their parts
+^backends/system/common/           ^backends/system/(?!common/)                 common/ is below every part of the services
 ^backends/system/jack/             ^backends/system/(ports|synth|synth_engine)/ jack/ is below the ports and the synthesizer
 ^backends/system/ports/            ^backends/system/synth(_engine)?/            the ports know nothing of the synthesizer
 ^backends/system/synth/            ^backends/system/ports/                      the synthesizer knows nothing of the ports

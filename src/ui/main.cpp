@@ -16,7 +16,7 @@
 
 #include <cstdio>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/system_midi_services.h"
 #endif
 

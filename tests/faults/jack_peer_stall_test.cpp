@@ -14,7 +14,7 @@
 #include <optional>
 #include <thread>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/jack/jack_monitor.h"
 #include "backends/system/synth/soundfont_locator.h"
 #include "jack_window_fixture.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/system/shared_callback.h"
+#include "backends/system/common/shared_callback.h"
 #include "midi/services/midi_input_services.h"
 #include "midi/services/midi_services.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "midi/services/result_codes.h"

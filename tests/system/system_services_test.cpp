@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/jack/jack_midi_client.h"
 #include "backends/system/ports/rtmidi_ports.h"
 #include "backends/system/synth/soundfont_locator.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/ports/jack_midi.h"
 #include "midi/services/midi_input_services.h"
 

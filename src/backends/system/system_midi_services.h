@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/system/bounded_call.h"
-#include "backends/system/device_port.h"
-#include "backends/system/port_entry.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/device_port.h"
+#include "backends/system/common/port_entry.h"
 #include "backends/system/ports/jack_midi.h"
 #include "backends/system/ports/port_watch.h"
 #include "backends/system/ports/rtmidi_ports.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 
 namespace zelbrin::midi {
 

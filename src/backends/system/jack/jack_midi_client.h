@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "midi/services/midi_input_services.h"
 #include "midi/short_message_bytes.h"
 

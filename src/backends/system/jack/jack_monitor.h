@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/jack/jack_client_losses.h"
 
 typedef struct _jack_client jack_client_t;

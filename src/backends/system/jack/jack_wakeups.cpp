@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 #include "backends/system/jack/jack_client_losses.h"
 
 namespace zelbrin::midi {

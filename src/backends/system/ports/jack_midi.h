@@ -14,10 +14,10 @@
 #include <mutex>
 #include <string>
 
-#include "backends/system/bounded_call.h"
-#include "backends/system/device_port.h"
-#include "backends/system/port_entry.h"
-#include "backends/system/shared_callback.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/device_port.h"
+#include "backends/system/common/port_entry.h"
+#include "backends/system/common/shared_callback.h"
 #include "midi/services/midi_input_services.h"
 
 namespace zelbrin::midi {

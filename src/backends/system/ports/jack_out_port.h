@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "backends/system/bounded_call.h"
-#include "backends/system/device_port.h"
-#include "backends/system/port_entry.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/device_port.h"
+#include "backends/system/common/port_entry.h"
 
 namespace zelbrin::midi {
 

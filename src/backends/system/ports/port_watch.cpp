@@ -7,10 +7,10 @@
 #include <optional>
 #include <utility>
 
+#include "backends/system/common/shared_callback.h"
 #include "backends/system/jack/backend_logs.h"
 #include "backends/system/jack/jack_client_losses.h"
 #include "backends/system/ports/alsa_announce_watch.h"
-#include "backends/system/shared_callback.h"
 
 namespace zelbrin::midi {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/port_entry.h"
 #include "backends/system/jack/jack_monitor.h"
-#include "backends/system/port_entry.h"
 #include "midi/services/midi_services.h"
 
 namespace zelbrin::midi {

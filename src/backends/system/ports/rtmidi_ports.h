@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/system/bounded_call.h"
-#include "backends/system/port_entry.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/port_entry.h"
 #include "backends/system/ports/rtmidi_out_port.h"
 #include "midi/services/midi_services.h"
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "backends/system/bounded_call.h"
-#include "backends/system/device_port.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/device_port.h"
 #include "backends/system/synth/hold_until_ready_buffer.h"
 #include "backends/system/synth/synth_audio.h"
 #include "backends/system/synth_engine/synth_engine.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 
 namespace zelbrin::midi {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "backends/system/bounded_call.h"
+#include "backends/system/common/bounded_call.h"
 
 #include <system_error>
 #include <thread>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "backends/system/bounded_call.h"
-#include "backends/system/port_entry.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/common/port_entry.h"
 #include "midi/services/midi_services.h"
 #include "midi/short_message_bytes.h"
 
