@@ -12,6 +12,8 @@ ZELBRIN_RUN_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb-xkb-dev
   libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont
   librtmidi-dev libasound2-dev libjack-jackd2-dev
+  # Qt Linguist's lrelease and Qt's own translations, built into the program
+  qt6-l10n-tools qt6-translations-l10n
 )
 ZELBRIN_TEST_PACKAGES=(
   "${ZELBRIN_RUN_PACKAGES[@]}"
@@ -19,6 +21,9 @@ ZELBRIN_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   xvfb xauth xdotool x11-utils imagemagick libxtst-dev libx11-dev fonts-dejavu-core
   desktop-file-utils appstream python3-mido clang-format
+  # the translations: a locale generated for the tests' own use, a Japanese face, and
+  # the accessibility bus the end-to-end test reads the windows' texts from
+  locales fonts-vlgothic at-spi2-core gir1.2-atspi-2.0 python3-gi
   # the end-to-end tests on a private PipeWire session
   pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus
   mingw-w64 wine64 fonts-wine

@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -23,20 +24,29 @@ struct OptionRow {
 
 // In the order of the help and the man page.
 constexpr std::array<OptionRow, 12> Options{{
-    {"h", "help", nullptr, "-h, --help", "print this help and exit"},
-    {"v", "version", nullptr, "-v, --version", "print the version and exit"},
-    {nullptr, "list-devices", nullptr, "    --list-devices", "print the MIDI devices, one a line, and exit"},
-    {nullptr, "device", "NAME|NUMBER", "    --device NAME|NUMBER", "start on that device instead of entry 0"},
+    {"h", "help", nullptr, "-h, --help", QT_TRANSLATE_NOOP("CommandLine", "print this help and exit")},
+    {"v", "version", nullptr, "-v, --version",
+     QT_TRANSLATE_NOOP("CommandLine", "print the version and exit")},
+    {nullptr, "list-devices", nullptr, "    --list-devices",
+     QT_TRANSLATE_NOOP("CommandLine", "print the MIDI devices, one a line, and exit")},
+    {nullptr, "device", "NAME|NUMBER", "    --device NAME|NUMBER",
+     QT_TRANSLATE_NOOP("CommandLine", "start on that device instead of entry 0")},
     {nullptr, "instrument", "NUMBER|NAME", "    --instrument NUMBER|NAME",
-     "start on that instrument (0-127) instead of 0"},
+     QT_TRANSLATE_NOOP("CommandLine", "start on that instrument (0-127) instead of 0")},
     {nullptr, "no-midi-through", nullptr, "    --no-midi-through",
-     "light keys for the MIDI input, pass nothing on"},
-    {nullptr, "channel", "N", "    --channel N", "play on MIDI channel N (1-16) instead of 1"},
-    {nullptr, "octave", "N", "    --octave N", "shift the keys N octaves (-4 to 3) instead of 0"},
-    {nullptr, "velocity", "N", "    --velocity N", "play with velocity N (1-127) instead of 127"},
-    {nullptr, "list-demos", nullptr, "    --list-demos", "print the demos and their keys and exit"},
-    {nullptr, "export-demo", "KEY", "    --export-demo KEY FILE", "write that demo as a MIDI file and exit"},
-    {nullptr, "seed", "N", "    --seed N", "with --export-demo random: draw from seed N"},
+     QT_TRANSLATE_NOOP("CommandLine", "light keys for the MIDI input, pass nothing on")},
+    {nullptr, "channel", "N", "    --channel N",
+     QT_TRANSLATE_NOOP("CommandLine", "play on MIDI channel N (1-16) instead of 1")},
+    {nullptr, "octave", "N", "    --octave N",
+     QT_TRANSLATE_NOOP("CommandLine", "shift the keys N octaves (-4 to 3) instead of 0")},
+    {nullptr, "velocity", "N", "    --velocity N",
+     QT_TRANSLATE_NOOP("CommandLine", "play with velocity N (1-127) instead of 127")},
+    {nullptr, "list-demos", nullptr, "    --list-demos",
+     QT_TRANSLATE_NOOP("CommandLine", "print the demos and their keys and exit")},
+    {nullptr, "export-demo", "KEY", "    --export-demo KEY FILE",
+     QT_TRANSLATE_NOOP("CommandLine", "write that demo as a MIDI file and exit")},
+    {nullptr, "seed", "N", "    --seed N",
+     QT_TRANSLATE_NOOP("CommandLine", "with --export-demo random: draw from seed N")},
 }};
 
 // Qt's own options, which QGuiApplication and QApplication take out of argv: those that
@@ -81,7 +91,8 @@ std::optional<QString> takeToolkitOptions(QStringList& arguments, CommandLine& l
         }
         const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         if (among(name, ToolkitValueOptions)) {
-            if (i + 1 >= arguments.size()) return QStringLiteral("missing value after '%1'").arg(argument);
+            if (i + 1 >= arguments.size())
+                return QCoreApplication::translate("CommandLine", "missing value after '%1'").arg(argument);
             const QString& value = arguments[++i];
             if (name == QLatin1String("platform")) line.platform = value;
             if (name == QLatin1String("display")) line.display = value;
@@ -98,10 +109,13 @@ QString shownOption(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-// "Missing value after '--device'." becomes "missing value after '--device'".
+// "Missing value after '--device'." becomes "missing value after '--device'", as the
+// lines of our own begin; Qt's texts in another language keep that language's capitals.
 QString fromQtError(QString text) {
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    if (!text.isEmpty()) text[0] = text[0].toLower();
+    if (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x3002))) text.chop(1);  // "。" too
+    const char* const QtsOwn = "Missing value after '%1'.";
+    const bool english = QCoreApplication::translate("QCommandLineParser", QtsOwn) == QLatin1String(QtsOwn);
+    if (english && !text.isEmpty()) text[0] = text[0].toLower();
     return text;
 }
 
@@ -152,14 +166,15 @@ ParseResult parseCommandLine(const QStringList& arguments) {
         QStringList names;
         if (row.shortName != nullptr) names += QLatin1String(row.shortName);
         names += QLatin1String(row.longName);
-        QCommandLineOption option(names, QString::fromUtf8(row.description));
+        QCommandLineOption option(names, QCoreApplication::translate("CommandLine", row.description));
         if (row.valueName != nullptr) option.setValueName(QString::fromUtf8(row.valueName));
         parser.addOption(option);
     }
     if (!parser.parse(ours)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return failure(QStringLiteral("unknown option '%1'").arg(shownOption(unknown.first())));
+            return failure(QCoreApplication::translate("CommandLine", "unknown option '%1'")
+                               .arg(shownOption(unknown.first())));
         return failure(fromQtError(parser.errorText()));
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -177,8 +192,8 @@ ParseResult parseCommandLine(const QStringList& arguments) {
         if (parser.isSet(QLatin1String(name))) commands += QLatin1String(name);
     }
     if (commands.size() > 1)
-        return failure(
-            QStringLiteral("'--%1' and '--%2' cannot be used together").arg(commands[0], commands[1]));
+        return failure(QCoreApplication::translate("CommandLine", "'--%1' and '--%2' cannot be used together")
+                           .arg(commands[0], commands[1]));
     const QString command = commands.value(0);
     if (command == QLatin1String("list-devices")) line.action = Action::ListDevices;
     if (command == QLatin1String("list-demos")) line.action = Action::ListDemos;
@@ -188,32 +203,41 @@ ParseResult parseCommandLine(const QStringList& arguments) {
         line.action = Action::ExportDemo;
         line.demo = parser.values(QStringLiteral("export-demo")).constLast();
         if (demo::findDemo(line.demo.toStdString()) == nullptr)
-            return failure(QStringLiteral("unknown demo '%1' after '--export-demo' (the demos: %2)")
+            return failure(QCoreApplication::translate(
+                               "CommandLine", "unknown demo '%1' after '--export-demo' (the demos: %2)")
                                .arg(line.demo, demoKeys()));
         if (positional.isEmpty())
-            return failure(QStringLiteral("'--export-demo %1' needs the file to write").arg(line.demo));
+            return failure(
+                QCoreApplication::translate("CommandLine", "'--export-demo %1' needs the file to write")
+                    .arg(line.demo));
         line.file = positional.takeFirst();
         if (line.file.isEmpty())
-            return failure(QStringLiteral("'--export-demo %1' needs the file to write").arg(line.demo));
+            return failure(
+                QCoreApplication::translate("CommandLine", "'--export-demo %1' needs the file to write")
+                    .arg(line.demo));
     }
     if (!positional.isEmpty())
-        return failure(QStringLiteral("unexpected argument '%1'").arg(positional.first()));
+        return failure(
+            QCoreApplication::translate("CommandLine", "unexpected argument '%1'").arg(positional.first()));
 
     if (parser.isSet(QStringLiteral("seed"))) {
         const QString seed = parser.values(QStringLiteral("seed")).constLast();
         if (line.action != Action::ExportDemo || line.demo != QLatin1String("random"))
-            return failure(QStringLiteral("'--seed' applies to '--export-demo random' only"));
+            return failure(QCoreApplication::translate("CommandLine",
+                                                       "'--seed' applies to '--export-demo random' only"));
         line.seed = wholeNumber(seed);
         if (!line.seed)
             return failure(
-                QStringLiteral(
+                QCoreApplication::translate(
+                    "CommandLine",
                     "invalid value '%1' for '--seed': a whole number from 0 to 18446744073709551615")
                     .arg(seed));
     }
 
     if (parser.isSet(QStringLiteral("no-midi-through"))) {
         if (line.action != Action::StartWindow)
-            return failure(QStringLiteral("'--no-midi-through' applies only when the window starts"));
+            return failure(QCoreApplication::translate(
+                "CommandLine", "'--no-midi-through' applies only when the window starts"));
         line.midiThrough = false;
     }
     struct Setting {
@@ -231,10 +255,13 @@ ParseResult parseCommandLine(const QStringList& arguments) {
         if (!parser.isSet(name)) continue;
         const QString value = parser.values(name).constLast();
         if (line.action != Action::StartWindow)
-            return failure(QStringLiteral("'--%1' applies only when the window starts").arg(name));
+            return failure(
+                QCoreApplication::translate("CommandLine", "'--%1' applies only when the window starts")
+                    .arg(name));
         const std::optional<int> number = numberWithin(value, setting.lowest, setting.highest);
         if (!number)
-            return failure(QStringLiteral("invalid value '%1' for '--%2': a whole number from %3 to %4")
+            return failure(QCoreApplication::translate(
+                               "CommandLine", "invalid value '%1' for '--%2': a whole number from %3 to %4")
                                .arg(value, name)
                                .arg(setting.lowest)
                                .arg(setting.highest));
@@ -245,28 +272,32 @@ ParseResult parseCommandLine(const QStringList& arguments) {
         const QString value = parser.values(QLatin1String(name)).constLast();
         if (line.action != Action::StartWindow)
             return failure(
-                QStringLiteral("'--%1' applies only when the window starts").arg(QLatin1String(name)));
+                QCoreApplication::translate("CommandLine", "'--%1' applies only when the window starts")
+                    .arg(QLatin1String(name)));
         if (value.isEmpty())
-            return failure(QStringLiteral("'--%1' needs a name or a number").arg(QLatin1String(name)));
+            return failure(QCoreApplication::translate("CommandLine", "'--%1' needs a name or a number")
+                               .arg(QLatin1String(name)));
         (QLatin1String(name) == QLatin1String("device") ? line.device : line.instrument) = value;
     }
     return {line, {}};
 }
 
 QString helpText() {
-    QString text = QStringLiteral(
+    QString text = QCoreApplication::translate(
+        "CommandLine",
         "Usage: zelbrin [OPTION]...\n"
         "  or:  zelbrin --export-demo KEY FILE [--seed N]\n"
         "A 32-key virtual MIDI piano, played with the mouse or the computer keyboard\n"
-        "through the built-in General MIDI synthesizer or any ALSA or JACK MIDI port.\n"
-        "\n");
+        "through the built-in General MIDI synthesizer or any ALSA or JACK MIDI port.\n");
+    text += QLatin1Char('\n');
     for (const OptionRow& row : Options) {
         text += QStringLiteral("  %1  %2\n")
                     .arg(QString::fromUtf8(row.shown), -28)
-                    .arg(QString::fromUtf8(row.description));
+                    .arg(QCoreApplication::translate("CommandLine", row.description));
     }
-    text += QStringLiteral(
-        "\n"
+    text += QLatin1Char('\n');
+    text += QCoreApplication::translate(
+        "CommandLine",
         "A NAME picks the entry of exactly that text, else the one entry that holds it\n"
         "as a part (letters of either case); a NUMBER is the entry's number in the\n"
         "list. The demo keys are those --list-demos prints. Qt's own options, such as\n"
@@ -278,7 +309,13 @@ QString helpText() {
 }
 
 QString versionText() {
-    return QStringLiteral("%1 %2\n").arg(QString::fromUtf8(AppTitle), QString::fromUtf8(VersionString));
+    return QStringLiteral(
+               "%1 %2\n"
+               "Copyright (C) %3\n"
+               "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QString::fromUtf8(AppTitle), QString::fromUtf8(VersionString), QString::fromUtf8(Copyright));
 }
 
 }  // namespace zelbrin::cli

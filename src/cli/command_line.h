@@ -47,9 +47,12 @@ ParseResult parseCommandLine(const QStringList& arguments);
 
 // The text --help prints: usage, every option, the exit statuses.
 QString helpText();
-// "Zelbrin 1.0.0", the version the About window shows.
+// The text --version prints: "Zelbrin 1.0.0" (the version the About window shows) on its
+// first line, which scripts read, then the copyright and the GNU GPL's notice.
 QString versionText();
 
-inline constexpr const char* UsageHint = "Try 'zelbrin --help' for more information.";
+// In English; printed in the program's language.
+inline constexpr const char* UsageHint =
+    QT_TRANSLATE_NOOP("CommandLine", "Try 'zelbrin --help' for more information.");
 
 }  // namespace zelbrin::cli

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "demo/demo_midi_file.h"
 #include "demo/demo_recording.h"
 #include "demo/demo_scores.h"
+#include "i18n/core_texts.h"
 #include "midi/entry_choice.h"
 #include "midi/error_presenter.h"
 #include "midi/instruments.h"
@@ -50,7 +53,9 @@ public:
 
 // Filling the list shows no box; should the services ever ask for one, it goes to stderr.
 struct StderrPresenter : ErrorPresenter {
-    void present(const std::string& text) override { printError(QString::fromStdString(text)); }
+    void present(const std::string& text) override {
+        printError(i18n::messageText(QString::fromStdString(text)));
+    }
 };
 
 std::vector<std::string> deviceTexts(midi::MidiServices& services) {
@@ -78,35 +83,58 @@ std::vector<int> allRows(const std::vector<std::string>& texts) {
     return rows;
 }
 
-// kind: "device" or "instrument"; the option is named after it.
+// What chooseRow says, in the words of each list: the devices or the instruments.
+struct ChoiceTexts {
+    const char* kind;      // "device" or "instrument": the option is named after it
+    const char* nothing;   // %1 the option
+    const char* several;   // %1 the option, %2 how many
+    const char* noNumber;  // %1 the option, %2 the number
+    const char* noName;    // %1 the option
+};
+constexpr ChoiceTexts DeviceChoice{
+    "device", QT_TRANSLATE_NOOP("CommandLine", "'%1': there is no device to choose from"),
+    QT_TRANSLATE_NOOP("CommandLine", "'%1' names %2 devices; give its number or more of its name:"),
+    QT_TRANSLATE_NOOP("CommandLine", "'%1': there is no device %2; the devices are:"),
+    QT_TRANSLATE_NOOP("CommandLine", "'%1' names no device; the devices are:")};
+constexpr ChoiceTexts InstrumentChoice{
+    "instrument", QT_TRANSLATE_NOOP("CommandLine", "'%1': there is no instrument to choose from"),
+    QT_TRANSLATE_NOOP("CommandLine", "'%1' names %2 instruments; give its number or more of its name:"),
+    QT_TRANSLATE_NOOP("CommandLine", "'%1': there is no instrument %2; the instruments are:"),
+    QT_TRANSLATE_NOOP("CommandLine", "'%1' names no instrument; the instruments are:")};
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
 std::optional<int> chooseRow(const QString& wanted, const std::vector<std::string>& texts,
-                             const QString& kind) {
+                             const ChoiceTexts& words) {
     if (wanted.isEmpty()) return 0;
     const midi::EntryChoice choice = midi::chooseEntry(wanted.toStdString(), texts);
     using Outcome = midi::EntryChoice::Outcome;
     if (choice.outcome == Outcome::Chosen) return choice.index;
-    const QString option = QStringLiteral("--%1 %2").arg(kind, wanted);
+    const QString option = QStringLiteral("--%1 %2").arg(QLatin1String(words.kind), wanted);
     if (texts.empty()) {
-        printError(QStringLiteral("'%1': there is no %2 to choose from").arg(option, kind));
+        printError(translated(words.nothing).arg(option));
     } else if (choice.outcome == Outcome::Several) {
-        printError(QStringLiteral("'%1' names %2 %3s; give its number or more of its name:")
-                       .arg(option, QString::number(choice.candidates.size()), kind));
+        printError(translated(words.several).arg(option, QString::number(choice.candidates.size())));
         print(stderr, entryLines(texts, choice.candidates, QStringLiteral("  ")));
     } else {
-        const QString line =
-            choice.outcome == Outcome::NoSuchNumber
-                ? QStringLiteral("'%1': there is no %2 %3; the %2s are:").arg(option, kind, wanted)
-                : QStringLiteral("'%1' names no %2; the %2s are:").arg(option, kind);
+        const QString line = choice.outcome == Outcome::NoSuchNumber
+                                 ? translated(words.noNumber).arg(option, wanted)
+                                 : translated(words.noName).arg(option);
         printError(line);
         print(stderr, entryLines(texts, allRows(texts), QStringLiteral("  ")));
     }
     return std::nullopt;
 }
 
-// "&Swanee River" as the menu shows it: "Swanee River" ("&&" shows one ampersand).
+// "&Swanee River" as the menu shows it: "Swanee River" ("&&" shows one ampersand); the
+// access key that a language writes apart, as in "スワニー河(&S)", goes with its brackets.
 QString shownCaption(const char* caption) {
     QString shown;
-    const QString text = QString::fromUtf8(caption);
+    QString text = i18n::demoText(caption);
+    static const QRegularExpression SeparateAccessKey(QStringLiteral("\\(&[^&]\\)$"));
+    text.remove(SeparateAccessKey);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('&') && ++i >= text.size()) break;
         shown += text[i];
@@ -146,6 +174,7 @@ bool writeAll(QIODevice& file, const std::vector<std::uint8_t>& bytes) {
 //   a loop of links, an unreadable path  Refused   nothing a MIDI file can go into
 // A dangling link names nothing yet: its target is made, the link kept.
 enum class Way { Replace, Straight, Stdout, Refused };
+const char* const QtsDirectoryText = "Filename refers to a directory";
 struct Target {
     Way way = Way::Refused;
     QString refusal;  // why, for Refused
@@ -164,16 +193,20 @@ Target exportTarget(const QString& name) {
         case fs::file_type::character:
             return {Way::Straight, {}};
         case fs::file_type::directory:
-            // QSaveFile's own words, which this command always gave for a folder.
-            return {Way::Refused, QStringLiteral("Filename refers to a directory")};
+            // QSaveFile's own words, which this command always gave for a folder, in Qt's
+            // translation of them.
+            return {Way::Refused, QCoreApplication::translate("QSaveFile", QtsDirectoryText)};
         case fs::file_type::socket:
-            return {Way::Refused, QStringLiteral("Filename refers to a socket")};
+            return {Way::Refused,
+                    translated(QT_TRANSLATE_NOOP("CommandLine", "Filename refers to a socket"))};
         case fs::file_type::block:
-            return {Way::Refused, QStringLiteral("Filename refers to a block device")};
+            return {Way::Refused,
+                    translated(QT_TRANSLATE_NOOP("CommandLine", "Filename refers to a block device"))};
         case fs::file_type::none:  // stat failed: a loop of links, a folder not searchable
             return {Way::Refused, QString::fromLocal8Bit(error.message().c_str())};
         default:
-            return {Way::Refused, QStringLiteral("Filename refers to no regular file")};
+            return {Way::Refused,
+                    translated(QT_TRANSLATE_NOOP("CommandLine", "Filename refers to no regular file"))};
     }
 }
 
@@ -219,7 +252,9 @@ bool writeStdout(const std::vector<std::uint8_t>& bytes, QString* error) {
 // Status 0 only when the whole file went where FILE names; 1 with one line otherwise.
 int exportDemo(const CommandLine& line) {
     const demo::DemoDefinition* definition = demo::findDemo(line.demo.toStdString());
-    if (definition == nullptr) return reportUsageError(QStringLiteral("unknown demo '%1'").arg(line.demo));
+    if (definition == nullptr)
+        return reportUsageError(
+            translated(QT_TRANSLATE_NOOP("CommandLine", "unknown demo '%1'")).arg(line.demo));
     demo::ClockRandomSource random(line.seed);
     const std::vector<std::uint8_t> bytes = demo::demoMidiFile(demo::recordDemo(*definition, random));
 
@@ -245,9 +280,11 @@ int exportDemo(const CommandLine& line) {
     }
     if (written) return ExitSuccess;
     if (target.way == Way::Stdout) {
-        printError(QStringLiteral("cannot write to standard output: %1").arg(error));
+        printError(
+            translated(QT_TRANSLATE_NOOP("CommandLine", "cannot write to standard output: %1")).arg(error));
     } else {
-        printError(QStringLiteral("cannot write '%1': %2").arg(line.file, error));
+        printError(
+            translated(QT_TRANSLATE_NOOP("CommandLine", "cannot write '%1': %2")).arg(line.file, error));
     }
     return ExitFailure;
 }
@@ -256,7 +293,7 @@ int exportDemo(const CommandLine& line) {
 
 int reportUsageError(const QString& error) {
     printError(error);
-    print(stderr, QStringLiteral("%1\n").arg(QLatin1String(UsageHint)));
+    print(stderr, QStringLiteral("%1\n").arg(translated(UsageHint)));
     return ExitUsage;
 }
 
@@ -281,28 +318,28 @@ int runCommand(const CommandLine& line) {
         case Action::StartWindow:
             break;
     }
-    return reportUsageError(QStringLiteral("nothing to do without a device or a window"));
+    return reportUsageError(
+        translated(QT_TRANSLATE_NOOP("CommandLine", "nothing to do without a device or a window")));
 }
 
 int listDevices(midi::MidiServices& services) {
     const std::vector<std::string> texts = deviceTexts(services);
-    if (texts.empty()) printError(QStringLiteral("no MIDI output device"));
+    if (texts.empty()) printError(translated(QT_TRANSLATE_NOOP("CommandLine", "no MIDI output device")));
     print(stdout, entryLines(texts, allRows(texts), {}));
     if (const std::string note = services.listNote(); !note.empty())
-        printError(QStringLiteral("note: ") + QString::fromStdString(note));
+        printError(translated(QT_TRANSLATE_NOOP("CommandLine", "note: %1"))
+                       .arg(i18n::messageText(QString::fromStdString(note))));
     return ExitSuccess;
 }
 
 std::optional<midi::StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services) {
     midi::StartRows rows;
     const std::vector<std::string> instruments(midi::InstrumentNames.begin(), midi::InstrumentNames.end());
-    const std::optional<int> instrument =
-        chooseRow(line.instrument, instruments, QStringLiteral("instrument"));
+    const std::optional<int> instrument = chooseRow(line.instrument, instruments, InstrumentChoice);
     if (!instrument) return std::nullopt;
     rows.instrument = *instrument;
     if (!line.device.isEmpty()) {
-        const std::optional<int> device =
-            chooseRow(line.device, deviceTexts(services), QStringLiteral("device"));
+        const std::optional<int> device = chooseRow(line.device, deviceTexts(services), DeviceChoice);
         if (!device) return std::nullopt;
         rows.device = *device;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/display_check.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -32,12 +33,13 @@ namespace {
 // connection, when it could be made here).
 std::optional<QString> x11Unreachable(const QString& displayOption, void*& connection) {
     const QByteArray name = displayOption.isEmpty() ? qgetenv("DISPLAY") : displayOption.toLocal8Bit();
-    if (name.isEmpty()) return QStringLiteral("DISPLAY is not set");
+    if (name.isEmpty()) return QCoreApplication::translate("CommandLine", "DISPLAY is not set");
 #if defined(ZELBRIN_HAVE_XCB)
     xcb_connection_t* x11 = xcb_connect(name.constData(), nullptr);
     if (xcb_connection_has_error(x11) != 0) {
         xcb_disconnect(x11);
-        return QStringLiteral("the X11 display '%1' does not answer").arg(QString::fromLocal8Bit(name));
+        return QCoreApplication::translate("CommandLine", "the X11 display '%1' does not answer")
+            .arg(QString::fromLocal8Bit(name));
     }
     connection = x11;
 #else
@@ -56,22 +58,26 @@ std::optional<QString> waylandUnreachable() {
     if (!path.startsWith('/')) {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (runtime.isEmpty())
-            return display.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is not set")
-                                     : QStringLiteral("XDG_RUNTIME_DIR is not set for WAYLAND_DISPLAY");
+            return display.isEmpty()
+                       ? QCoreApplication::translate("CommandLine", "WAYLAND_DISPLAY is not set")
+                       : QCoreApplication::translate("CommandLine",
+                                                     "XDG_RUNTIME_DIR is not set for WAYLAND_DISPLAY");
         path = runtime + '/' + path;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
-        return QStringLiteral("the Wayland socket path '%1' is too long").arg(QString::fromLocal8Bit(path));
+        return QCoreApplication::translate("CommandLine", "the Wayland socket path '%1' is too long")
+            .arg(QString::fromLocal8Bit(path));
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const bool answered =
         fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (fd >= 0) ::close(fd);
     if (answered) return std::nullopt;
-    if (display.isEmpty()) return QStringLiteral("WAYLAND_DISPLAY is not set");
-    return QStringLiteral("no Wayland compositor answers at '%1'").arg(QString::fromLocal8Bit(path));
+    if (display.isEmpty()) return QCoreApplication::translate("CommandLine", "WAYLAND_DISPLAY is not set");
+    return QCoreApplication::translate("CommandLine", "no Wayland compositor answers at '%1'")
+        .arg(QString::fromLocal8Bit(path));
 }
 #endif
 
@@ -147,9 +153,10 @@ DisplayCheck::DisplayCheck([[maybe_unused]] const QString& platformOption,
         }
     }
     if (!missingPlugins.isEmpty()) {
-        reasons += QStringLiteral("Qt has no platform plugin %1 (it has %2)")
-                       .arg(missingPlugins.join(QStringLiteral(" or ")),
-                            plugins.isEmpty() ? QStringLiteral("none") : plugins.join(QStringLiteral(", ")));
+        reasons += QCoreApplication::translate("CommandLine", "Qt has no platform plugin %1 (it has %2)")
+                       .arg(missingPlugins.join(QCoreApplication::translate("CommandLine", " or ")),
+                            plugins.isEmpty() ? QCoreApplication::translate("CommandLine", "none")
+                                              : plugins.join(QStringLiteral(", ")));
     }
     if (tryX11) {
         const std::optional<QString> reason = x11Unreachable(displayOption, x11_);
@@ -161,8 +168,8 @@ DisplayCheck::DisplayCheck([[maybe_unused]] const QString& platformOption,
         if (!reason) return;
         reasons += *reason;
     }
-    missing_ =
-        QStringLiteral("no display to open the window on: %1").arg(reasons.join(QStringLiteral(", and ")));
+    missing_ = QCoreApplication::translate("CommandLine", "no display to open the window on: %1")
+                   .arg(reasons.join(QCoreApplication::translate("CommandLine", ", and ")));
 #endif
 }
 

@@ -2,9 +2,8 @@
 // The one-copy channel's listening socket, which only this user may use: it takes one
 // fixed request from a peer of the same user. On Unix systems a Unix domain socket
 // watched by Qt's socket notifiers, so that the program loads no Qt Network (with its
-// Kerberos and proxy libraries, 1.7 MiB and nine shared libraries at start-up) for this
-// alone; on Windows Qt's local server, a named pipe whose access list admits the user
-// alone.
+// Kerberos and proxy libraries, all loaded at start-up) for this alone; on Windows Qt's
+// local server, a named pipe whose access list admits the user alone.
 #pragma once
 
 #include <QByteArray>

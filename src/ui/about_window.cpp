@@ -25,11 +25,7 @@ constexpr QSize ClientSize{382, 237};
 // Where the client area was designed to open, from the top left of the screen's free area.
 constexpr QPoint DesignedPosition{156, 129};
 
-const char* const Description =
-    "Zelbrin was written to turn a computer keyboard into a piano. "
-    "The quality of the sounds is dependent on your sound board qualities. "
-    "The best sounds are usually heard using the MIDI Mapper device. ";
-const char* const Disclaimer = "Have a great day!!   zelbrin@example.org";
+const char* const ContactAddress = "zelbrin@example.org";
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
@@ -109,7 +105,7 @@ AboutWindow::AboutWindow()
     picIcon_->setLineWidth(2);
     picIcon_->setAlignment(Qt::AlignCenter);
     picIcon_->setPixmap(zelbrinPicture(devicePixelRatioF()));
-    picIcon_->setAccessibleName(QStringLiteral("%1 icon").arg(QString::fromUtf8(AppTitle)));
+    picIcon_->setAccessibleName(tr("%1 icon").arg(QString::fromUtf8(AppTitle)));
 
     lblTitle_ = makeLabel(this, "lblTitle", QRect(104, 16, 195, 32));
     lblTitle_->setFont(dialogFont(12, true));
@@ -119,7 +115,10 @@ AboutWindow::AboutWindow()
 
     lblDescription_ = makeLabel(this, "lblDescription", QRect(70, 75, 259, 78));
     lblDescription_->setWordWrap(true);
-    lblDescription_->setText(QString::fromUtf8(Description));
+    lblDescription_->setText(
+        tr("Zelbrin was written to turn a computer keyboard into a piano. "
+           "The quality of the sounds is dependent on your sound board qualities. "
+           "The best sounds are usually heard using the MIDI Mapper device. "));
     setTextColour(lblDescription_, Qt::black);
 
     // Grey above white, one pixel apart: an etched rule between the description and the closing line.
@@ -128,11 +127,11 @@ AboutWindow::AboutWindow()
 
     lblDisclaimer_ = makeLabel(this, "lblDisclaimer", QRect(17, 175, 258, 55));
     lblDisclaimer_->setWordWrap(true);
-    lblDisclaimer_->setText(QString::fromUtf8(Disclaimer));
+    lblDisclaimer_->setText(tr("Have a great day!!   %1").arg(QLatin1String(ContactAddress)));
     lblDisclaimer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setTextColour(lblDisclaimer_, Qt::black);
 
-    cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK_ = new QPushButton(tr("OK"), this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
     cmdOK_->setGeometry(283, 208, 84, 23);
     cmdOK_->setDefault(true);
@@ -151,9 +150,8 @@ AboutWindow::AboutWindow()
 }
 
 void AboutWindow::onLoad() {
-    setWindowTitle(QStringLiteral("About %1").arg(QString::fromUtf8(AppTitle)));
-    lblVersion_->setText(
-        QStringLiteral("Version %1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision));
+    setWindowTitle(tr("About %1").arg(QString::fromUtf8(AppTitle)));
+    lblVersion_->setText(tr("Version %1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision));
     lblTitle_->setText(QString::fromUtf8(AppTitle));
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "i18n/core_texts.h"
 #include "ui/main_window.h"
 
 namespace zelbrin::ui {
@@ -21,7 +22,8 @@ void WindowDemoHost::SetDemoStop(bool stop) {
 }
 
 void WindowDemoHost::setHelpCaption(const std::string& text) {
-    window_.setHelpCaption(QString::fromStdString(text));
+    // The demo player writes its captions in English.
+    window_.setHelpCaption(i18n::demoCaption(QString::fromStdString(text)));
 }
 
 void WindowDemoHost::ShowHelp() {

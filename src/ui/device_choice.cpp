@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/device_choice.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -11,7 +12,7 @@
 namespace zelbrin::ui {
 
 namespace {
-const char* const NoDeviceText = "(no MIDI output device)";
+const char* const NoDeviceText = QT_TRANSLATE_NOOP("zelbrin::ui::MainWindow", "(no MIDI output device)");
 // The tries of a returning port's open that no change asked for: 250 ms after the
 // first failure, doubling up to 2 s, about 15 s in all.
 constexpr int MaxRetries = 10;
@@ -47,7 +48,8 @@ void DeviceChoice::fill() {
     ListDeviceControl devices(list_);
     port_.FillDeviceList(devices);
     if (list_.count() == 0) {
-        auto* notice = new QListWidgetItem(QString::fromUtf8(NoDeviceText), &list_);
+        auto* notice =
+            new QListWidgetItem(QCoreApplication::translate("zelbrin::ui::MainWindow", NoDeviceText), &list_);
         notice->setFlags(Qt::NoItemFlags);
     }
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program: reads its command line (what prints or writes and ends runs without a
-// window), chooses the platform's MIDI services (Windows' own multimedia services there,
-// the system services elsewhere), runs the main window's start-up on the entries the
-// command line chose and the event loop, and ends when the window's exit says so. On POSIX
-// systems SIGTERM, SIGHUP (the session ending) and SIGINT (Ctrl+C in a terminal) take the
-// same exit as the close box at every moment from main's first line, so the device is
-// closed and no note is left sounding; one ignored at the start stays ignored. On Windows
-// the session's end closes the window, which takes that exit anyway.
+// The program: speaks the user's language, reads its command line (what prints or writes
+// and ends runs without a window), chooses the platform's MIDI services (Windows' own
+// multimedia services there, the system services elsewhere), runs the main window's
+// start-up on the entries the command line chose and the event loop, and ends when the
+// window's exit says so. On POSIX systems SIGTERM, SIGHUP (the session ending) and SIGINT
+// (Ctrl+C in a terminal) take the same exit as the close box at every moment from main's
+// first line, so the device is closed and no note is left sounding; one ignored at the
+// start stays ignored. On Windows the session's end closes the window, which takes that
+// exit anyway.
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -23,10 +24,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <memory>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/display_check.h"
+#include "i18n/translations.h"
 #include "ui/first_paint.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
@@ -65,10 +68,14 @@ std::unique_ptr<zelbrin::midi::MidiServices> makePlatformMidiServices() {
 }
 #endif
 
-int runProgram(int& argc, char** argv, zelbrin::midi::MidiServices& services,
+// commandLineApp makes way for the window's application object: only one may exist.
+int runProgram(int& argc, char** argv, std::unique_ptr<QCoreApplication> commandLineApp,
+               zelbrin::i18n::Translations& translations, zelbrin::midi::MidiServices& services,
                zelbrin::cli::DisplayCheck& display, zelbrin::midi::StartRows rows,
                const zelbrin::cli::CommandLine& line) {
+    commandLineApp.reset();
     QApplication app(argc, argv);
+    translations.install();
     display.release();
     if (zelbrin::ui::terminationRequested()) return 0;
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
@@ -112,6 +119,12 @@ QStringList argumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
     zelbrin::ui::catchTerminationSignals();
     namespace cli = zelbrin::cli;
+    // The user's language from the first line on: the command line's texts, Qt's among
+    // them, are translated through an application object of their own, which needs no
+    // display.
+    zelbrin::i18n::Translations translations;
+    auto commandLineApp = std::make_unique<QCoreApplication>(argc, argv);
+    translations.install();
     const cli::ParseResult parsed = cli::parseCommandLine(argumentsOf(argc, argv));
     if (!parsed.commandLine) return cli::reportUsageError(parsed.error);
     const cli::CommandLine& line = *parsed.commandLine;
@@ -132,8 +145,10 @@ int main(int argc, char** argv) {
     const std::optional<zelbrin::midi::StartRows> rows = cli::chooseStartRows(line, *services);
     int status = cli::ExitUsage;
     if (rows)
-        status =
-            zelbrin::ui::terminationRequested() ? 0 : runProgram(argc, argv, *services, display, *rows, line);
+        status = zelbrin::ui::terminationRequested()
+                     ? 0
+                     : runProgram(argc, argv, std::move(commandLineApp), translations, *services, display,
+                                  *rows, line);
     services.reset();
     return endProcess(status);
 }

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 
+#include "i18n/core_texts.h"
 #include "instance/instance_channel.h"
 #include "midi/instruments.h"
 #include "midi/midi_bytes.h"
@@ -31,7 +32,8 @@ namespace zelbrin::ui {
 namespace {
 
 const char* const WindowTitle = "MIDI Zelbrin by Orvad";
-const char* const HandoverMessage = "Closing Previous Instance";
+// The box translates it, as every text the port shows.
+const char* const HandoverMessage = QT_TRANSLATE_NOOP("MessageBox", "Closing Previous Instance");
 
 constexpr int ClientWidthTwips = 11640;
 constexpr int ClientHeightTwips = 5640;
@@ -150,16 +152,16 @@ void MainWindow::buildWindow() {
     paintBackground(lblHelp_, LabelBackground);
     connect(lblHelp_, &HelpLabel::clicked, this, &MainWindow::onHelpLabelClick);
 
-    auto makeCaption = [client](const char* name, const char* caption, int left) {
-        auto* label = new QLabel(QString::fromUtf8(caption), client);
+    auto makeCaption = [client](const char* name, const QString& caption, int left) {
+        auto* label = new QLabel(caption, client);
         label->setObjectName(QString::fromUtf8(name));
         label->move(twips(left), 0);
         paintBackground(label, LabelBackground);
         label->adjustSize();  // the label sizes itself to its caption
         return label;
     };
-    Label1_ = makeCaption("Label1", "MIDI Device", 3360);
-    Label2_ = makeCaption("Label2", "Instrument", 9360);
+    Label1_ = makeCaption("Label1", tr("MIDI Device"), 3360);
+    Label2_ = makeCaption("Label2", tr("Instrument"), 9360);
 
     List1_ = new ChoiceList(client);
     List1_->setObjectName(QStringLiteral("List1"));
@@ -214,18 +216,18 @@ void MainWindow::buildWindow() {
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
-    mnuabout_ = bar->addAction(QStringLiteral("About"));
+    mnuabout_ = bar->addAction(tr("About"));
     mnuabout_->setObjectName(QStringLiteral("mnuabout"));
     mnuabout_->setMenuRole(QAction::NoRole);
     connect(mnuabout_, &QAction::triggered, this, &MainWindow::onAboutClick);
 
-    mnuDemo_ = bar->addMenu(QStringLiteral("&Demo"));
+    mnuDemo_ = bar->addMenu(tr("&Demo"));
     mnuDemo_->setObjectName(QStringLiteral("mnuDemo"));
     mnuDemo_->menuAction()->setObjectName(QStringLiteral("mnuDemoAction"));
     connect(mnuDemo_, &QMenu::aboutToShow, this, &MainWindow::onDemoMenuOpened);
     for (std::size_t i = 0; i < demo::DemoCount; ++i) {
         const demo::DemoDefinition& definition = demo::DemoDefinitions()[i];
-        demoItems_[i] = mnuDemo_->addAction(QString::fromUtf8(definition.caption));
+        demoItems_[i] = mnuDemo_->addAction(i18n::demoText(definition.caption));
         demoItems_[i]->setObjectName(QString::fromUtf8(definition.menuItem));
     }
 
@@ -239,14 +241,14 @@ void MainWindow::buildMenus() {
 
     buildKeysMenu();
 
-    mnuexit_ = bar->addAction(QStringLiteral("E&xit"));
+    mnuexit_ = bar->addAction(tr("E&xit"));
     mnuexit_->setObjectName(QStringLiteral("mnuexit"));
     mnuexit_->setMenuRole(QAction::NoRole);
     connect(mnuexit_, &QAction::triggered, this, &MainWindow::onExitClick);
 }
 
 void MainWindow::buildKeysMenu() {
-    mnuKeys_ = menuBar()->addMenu(QStringLiteral("&Keys"));
+    mnuKeys_ = menuBar()->addMenu(tr("&Keys"));
     mnuKeys_->setObjectName(QStringLiteral("mnuKeys"));
     mnuKeys_->menuAction()->setObjectName(QStringLiteral("mnuKeysAction"));
 
@@ -264,14 +266,14 @@ void MainWindow::buildKeysMenu() {
         return item;
     };
 
-    const auto octaves = addChoices(QStringLiteral("&Octave"), "mnuOctave");
+    const auto octaves = addChoices(tr("&Octave"), "mnuOctave");
     for (int octave = piano::LowestOctave; octave <= piano::HighestOctave; ++octave) {
         const QString number = signedNumber(octave);
         QAction* item = addChoice(octaves, numberCaption(number, number.size() - 1), octave);
         octaveItems_[static_cast<std::size_t>(octave - piano::LowestOctave)] = item;
         connect(item, &QAction::triggered, this, [this, octave] { piano_.SetOctave(octave); });
     }
-    const auto velocities = addChoices(QStringLiteral("&Velocity"), "mnuVelocity");
+    const auto velocities = addChoices(tr("&Velocity"), "mnuVelocity");
     for (std::size_t i = 0; i < piano::VelocityLevels.size(); ++i) {
         const std::int16_t velocity = piano::VelocityLevels[i];
         const QString number = QString::number(velocity);
@@ -280,7 +282,7 @@ void MainWindow::buildKeysMenu() {
         velocityItems_[i] = item;
         connect(item, &QAction::triggered, this, [this, velocity] { piano_.SetVelocity(velocity); });
     }
-    const auto channels = addChoices(QStringLiteral("&Channel"), "mnuChannel");
+    const auto channels = addChoices(tr("&Channel"), "mnuChannel");
     for (std::int16_t channel = 0; channel < 16; ++channel) {
         const QString number = QString::number(channel + 1);
         // By the last digit: 11 to 16 share theirs with 1 to 6, and the key goes round them.
@@ -292,21 +294,21 @@ void MainWindow::buildKeysMenu() {
     mnuKeys_->addSeparator();
     // The keys are named after a tab, where a menu shows shortcuts: they are the piano's
     // own keys rather than shortcuts of the window, so a list keeps its moves.
-    mnuSustain_ = mnuKeys_->addAction(QStringLiteral("&Sustain\tSpace"));
+    mnuSustain_ = mnuKeys_->addAction(tr("&Sustain\tSpace"));
     mnuSustain_->setObjectName(QStringLiteral("mnuSustain"));
     mnuSustain_->setCheckable(true);
     connect(mnuSustain_, &QAction::triggered, this, [this] { piano_.ToggleSustain(); });
-    mnuVelocityByPosition_ = mnuKeys_->addAction(QStringLiteral("Velocity by &Position"));
+    mnuVelocityByPosition_ = mnuKeys_->addAction(tr("Velocity by &Position"));
     mnuVelocityByPosition_->setObjectName(QStringLiteral("mnuVelocityByPosition"));
     mnuVelocityByPosition_->setCheckable(true);
     connect(mnuVelocityByPosition_, &QAction::triggered, this,
             [this](bool on) { piano_.SetVelocityFromPosition(on); });
-    mnuGlide_ = mnuKeys_->addAction(QStringLiteral("&Glide"));
+    mnuGlide_ = mnuKeys_->addAction(tr("&Glide"));
     mnuGlide_->setObjectName(QStringLiteral("mnuGlide"));
     mnuGlide_->setCheckable(true);
     connect(mnuGlide_, &QAction::triggered, this, [this](bool on) { piano_.SetGlide(on); });
     mnuKeys_->addSeparator();
-    mnuAllNotesOff_ = mnuKeys_->addAction(QStringLiteral("&All Notes Off\tEsc"));
+    mnuAllNotesOff_ = mnuKeys_->addAction(tr("&All Notes Off\tEsc"));
     mnuAllNotesOff_->setObjectName(QStringLiteral("mnuAllNotesOff"));
     connect(mnuAllNotesOff_, &QAction::triggered, this, [this] { piano_.AllNotesOff(); });
 
@@ -369,7 +371,7 @@ void MainWindow::ShowHelp() {
 }
 
 QString MainWindow::defaultHelpText() {
-    return QStringLiteral(
+    return tr(
         "1. Select Device\n"
         "2. Select Instrument\n"
         "3. Play notes with Mouse or with\n"
@@ -465,7 +467,7 @@ void MainWindow::playingChanged() {
     mnuSustain_->setChecked(piano_.Sustained());
     mnuVelocityByPosition_->setChecked(playing.velocityFromPosition);
     mnuGlide_->setChecked(playing.glide);
-    const QString shown = QStringLiteral("Octave %1   Velocity %2   Channel %3")
+    const QString shown = tr("Octave %1   Velocity %2   Channel %3")
                               .arg(signedNumber(playing.octave))
                               .arg(playing.velocity)
                               .arg(playing.channel + 1);

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 
+#include "i18n/core_texts.h"
 #include "ui/system_text.h"
 #include "zelbrin/version.h"
 
@@ -20,7 +21,9 @@ void MessageBoxPresenter::present(const std::string& text) {
     while (!waiting_.empty() && !silenced_) {
         const std::string next = std::move(waiting_.front());
         waiting_.pop_front();
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(AppTitle), systemText(next), QMessageBox::Ok);
+        // The texts come in English from the core (or in the system's language from Windows).
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(AppTitle), i18n::messageText(systemText(next)),
+                        QMessageBox::Ok);
         box.exec();
     }
     waiting_.clear();

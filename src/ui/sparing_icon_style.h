@@ -3,7 +3,7 @@
 // bar's extension button (shown only when the menus overflow the bar), which every menu
 // bar asks its style for as it is built. Reading that icon at once makes Qt probe its
 // file with every image-format plugin installed, so all of them were loaded before the
-// window showed (a millisecond and more, and their memory, for an icon seldom seen).
+// window showed (time and memory for an icon seldom seen; see docs/benchmarks.md).
 #pragma once
 
 #include <QProxyStyle>

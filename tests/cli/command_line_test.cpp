@@ -299,8 +299,14 @@ TEST(HelpText, ListsEveryOptionAndTheExitStatuses) {
     }
 }
 
-TEST(VersionText, IsTheAboutWindowsVersion) {
-    EXPECT_EQ(versionText().toStdString(), std::string("Zelbrin ") + VersionString + "\n");
+TEST(VersionText, IsTheAboutWindowsVersionThenTheLicenceNotice) {
+    EXPECT_EQ(versionText().toStdString(),
+              std::string("Zelbrin ") + VersionString +
+                  "\n"
+                  "Copyright (C) 2026 The Zelbrin authors\n"
+                  "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 }  // namespace

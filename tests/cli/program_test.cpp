@@ -102,6 +102,9 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
         setenv("XDG_RUNTIME_DIR", (scratch.path() / "runtime").c_str(), 1);
         setenv("JACK_DEFAULT_SERVER", ("zelbrin-none-" + std::to_string(getpid())).c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
+        // English unless a case asks for a language.
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(name);
+        setenv("LANG", "C.UTF-8", 1);
         for (const auto& [name, value] : environment.set) setenv(name.c_str(), value.c_str(), 1);
         // Started with these ignored, as nohup and a shell's background jobs start programs.
         for (const int ignored : ignoredSignals) signal(ignored, SIG_IGN);
@@ -151,6 +154,14 @@ Outcome runProgram(const Scratch& scratch, const std::vector<std::string>& argum
 }
 
 const std::string Hint = "Try 'zelbrin --help' for more information.\n";
+// The version, then the notice GNU programs print under it.
+const std::string VersionText =
+    std::string("Zelbrin ") + zelbrin::VersionString +
+    "\n"
+    "Copyright (C) 2026 The Zelbrin authors\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 // The devices of a machine with neither a JACK server nor the ALSA sequencer.
 const std::string BuiltInDevices = "0\tMIDI Mapper\n1\tZelbrin GM Synthesizer\n";
 const std::string Pianos =
@@ -191,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"help", {"--help"}, {}, 0, StartsWith("Usage: zelbrin [OPTION]...\n"), ""},
         Case{"h", {"-h"}, {}, 0, HasSubstr("\n  -v, --version "), ""},
-        Case{"version", {"--version"}, {}, 0, std::string("Zelbrin ") + zelbrin::VersionString + "\n", ""},
-        Case{"v", {"-v"}, {}, 0, std::string("Zelbrin ") + zelbrin::VersionString + "\n", ""},
+        Case{"version", {"--version"}, {}, 0, VersionText, ""}, Case{"v", {"-v"}, {}, 0, VersionText, ""},
         Case{"unknown option", {"--foo"}, {}, 2, "", "zelbrin: unknown option '--foo'\n" + Hint},
         Case{"unknown option with a display",
              {"--foo"},
@@ -283,6 +293,47 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              "",
              StartsWith("zelbrin: no display to open the window on: Qt has no platform plugin 'nonesuch' ")},
+        // In the user's language: LANG, LC_MESSAGES over it, LANGUAGE's list over both, and
+        // English where English comes first; Qt's own texts in the same language.
+        Case{"help in German",
+             {"--help"},
+             {{{"LANG", "de_DE.UTF-8"}}},
+             0,
+             StartsWith("Aufruf: zelbrin [OPTION]...\n"),
+             ""},
+        Case{"an unknown option in French, from LC_MESSAGES",
+             {"--foo"},
+             {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}}},
+             2,
+             "",
+             "zelbrin: option inconnue « --foo »\nEssayez « zelbrin --help » pour plus d'informations.\n"},
+        Case{"a missing value in Japanese, in Qt's words",
+             {"--instrument"},
+             {{{"LANGUAGE", "ja"}}},
+             2,
+             "",
+             "zelbrin: '--instrument' の後の値が欠けています\n詳しくは 'zelbrin --help' "
+             "を実行してください。\n"},
+        Case{"English first in LANGUAGE",
+             {"--foo"},
+             {{{"LANGUAGE", "en:de"}, {"LANG", "de_DE.UTF-8"}}},
+             2,
+             "",
+             "zelbrin: unknown option '--foo'\n" + Hint},
+        Case{"no display in Spanish",
+             {},
+             {{{"LC_ALL", "es_ES.UTF-8"}}},
+             1,
+             "",
+             "zelbrin: no hay pantalla donde abrir la ventana: DISPLAY no está definida y WAYLAND_DISPLAY no "
+             "está definida\n"},
+        Case{"the demos in Italian and Brazilian Portuguese",
+             {"--list-demos"},
+             {{{"LANGUAGE", "it:pt_BR"}}},
+             0,
+             "swanee\tSwanee River\nbird\tMocking Bird\nbanjo\tDueling Banjos\npolka\tPolka\nrandom\tSuono "
+             "casuale\n",
+             ""},
         Case{"list devices", {"--list-devices"}, {}, 0, BuiltInDevices, ""},
         Case{"list demos",
              {"--list-demos"},

@@ -34,6 +34,11 @@ run_with_own_shm() {
     echo "note: /dev/shm is shared with the machine's other JACK users (unshare refused a namespace of the test's own)" >&2
 }
 
+# The program speaks English, whatever the machine's language, unless a test asks for
+# another (language.sh).
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
+
 E2E_PIDS=()
 E2E_JACKD_PID=""
 # PipeWire's session, in the order started: stopped after every other process, last first.

@@ -5,9 +5,11 @@
 # entry, its icons and its AppStream metainfo are where desktops look for them, that they name
 # each other correctly and that Debian's validators accept them; that the manual page is
 # where man looks, reads without warnings, and that it and README describe every option the
-# installed program's --help lists; and, when the program plays through the built-in
-# synthesizer, that the synthesizer's engine library lies in ENGINE_DIR (relative to the
-# prefix, where the program looks for it) with every library it needs found.
+# installed program's --help lists; that --version prints the version on its first line and
+# the licence's notice after it, with the holders the manual page's COPYRIGHT names; and,
+# when the program plays through the built-in synthesizer, that the synthesizer's engine
+# library lies in ENGINE_DIR (relative to the prefix, where the program looks for it) with
+# every library it needs found.
 set -euo pipefail
 cmake_command=$1 build_dir=$2 app_id=$3 title=$4 version=$5 readme=$6 engine_dir=${7:-}
 
@@ -83,10 +85,20 @@ elif [ -x "$binary" ]; then
     grep -q "^\.TH ZELBRIN 1 .*\"$title $version\"" "$manual" || fail "the manual page does not name version $version"
     # The installed program prints its options without a display.
     help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --help) || fail "the installed program's --help failed"
-    [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --version)" = "$title $version" ] ||
-        fail "--version does not print '$title $version'"
+    # Its first line is what scripts read; the GPL's notice follows, as GNU programs print it.
+    version_text=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --version) || fail "the installed program's --version failed"
+    [ "$(head -n 1 <<<"$version_text")" = "$title $version" ] ||
+        fail "--version's first line is '$(head -n 1 <<<"$version_text")', not '$title $version'"
+    grep -qxF "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>." <<<"$version_text" ||
+        fail "--version does not name the licence: $version_text"
     # The manual page's lines, indentation dropped: each option heads an entry of its own.
     rendered=$(MANWIDTH=200 man -l "$manual" 2>/dev/null | col -b | sed 's/^ *//')
+    # Its COPYRIGHT section names the holders and the licence as --version does.
+    holders=$(sed -n 's/^Copyright (C) //p' <<<"$version_text")
+    [ -n "$holders" ] || fail "--version names no copyright: $version_text"
+    copyright=$(sed -n '/^COPYRIGHT$/,/^[A-Z][A-Z ]*$/p' <<<"$rendered")
+    grep -qF -- "$holders" <<<"$copyright" || fail "the manual page's COPYRIGHT does not name '$holders'"
+    grep -qF -- "GPLv3+" <<<"$copyright" || fail "the manual page's COPYRIGHT does not name the GPL"
     # Markdown tables write a | inside a cell as \|.
     readme_text=$(sed 's/\\|/|/g' "$readme")
     options=$(grep -oE '^ +(-[a-z], )?--[a-z-]+( [A-Z|]+)*' <<<"$help" | sed 's/^ *//')

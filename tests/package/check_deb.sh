@@ -84,7 +84,10 @@ grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks Qt Widgets, which 
 program=$(command -v zelbrin) || fail "zelbrin is not on PATH after the install"
 [ "${program:-}" = /usr/bin/zelbrin ] || fail "zelbrin on PATH is ${program:-nothing}, not /usr/bin/zelbrin"
 printed=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/zelbrin --version 2>&1) || fail "zelbrin --version failed: $printed"
-[ "$printed" = "$title $version" ] || fail "zelbrin --version prints '$printed', not '$title $version'"
+# The first line is what scripts read; the licence's notice follows it.
+[ "$(head -n 1 <<<"$printed")" = "$title $version" ] ||
+    fail "zelbrin --version's first line is '$(head -n 1 <<<"$printed")', not '$title $version'"
+grep -qF "License GPLv3+" <<<"$printed" || fail "zelbrin --version does not name the licence: $printed"
 
 engine=$(dpkg -L "$package" | grep '/zelbrin-synth\.so$' | head -n 1)
 if [ -z "$engine" ] || [ ! -f "$engine" ]; then

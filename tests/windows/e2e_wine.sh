@@ -5,13 +5,24 @@
 # each closes with Enter. Then the main window shows with its title and client size, a
 # pressed key lights (with the box of its refused note-on open), the About window has no
 # task-bar button, and Alt+X ends the program with status 0.
-#   e2e_wine.sh <wine launcher> <installed zelbrin.exe> <scratch folder> [screenshot folder]
+# With a language (de), Wine's locale says German (LANG, as a prefix takes it), and the
+# About window's title and Exit's access key are German.
+#   e2e_wine.sh <wine launcher> <installed zelbrin.exe> <scratch folder> [screenshot folder] [language]
 set -euo pipefail
 RUN=$1
 APP=$2
 WORK=$3
 SHOTS=${4:-$3}
+LANGUAGE_CASE=${5:-en}
 rm -rf "$WORK" && mkdir -p "$WORK" "$SHOTS"
+unset LANGUAGE LC_ALL LC_MESSAGES
+case "$LANGUAGE_CASE" in
+    en) export LANG=C.UTF-8 about_title="About Zelbrin" exit_key=alt+x shot_suffix="" ;;
+    # The title as a pattern: xdotool matches its bytes without the locale the test
+    # gives Wine (which the system need not have generated), so "Ü" is any character.
+    de) export LANG=de_DE.UTF-8 about_title="(Ü|.|..)ber Zelbrin" exit_key=alt+b shot_suffix="-de" ;;
+    *) echo "unknown language $LANGUAGE_CASE" >&2; exit 2 ;;
+esac
 
 source "$(dirname "$0")/wine_session.sh"
 
@@ -32,12 +43,12 @@ menu=$((HEIGHT - 376))
 CLIENT_X=$X
 CLIENT_Y=$((Y + menu))
 sleep 0.5
-import -window root "$SHOTS/windows-main-window.png"
+import -window root "$SHOTS/windows-main-window$shot_suffix.png"
 
 # Key 31 ("["), a white key at x 584..617 below the reach of any black key, held with the
 # mouse: its note-on is refused with a box, and the key is lit while the box is open.
 key31=(584 64 34 144)
-crop "$SHOTS/windows-main-window.png" "${key31[@]}" "$WORK/key-up.png"
+crop "$SHOTS/windows-main-window$shot_suffix.png" "${key31[@]}" "$WORK/key-up.png"
 xdotool mousemove --sync $((CLIENT_X + 600)) $((CLIENT_Y + 184))
 sleep 0.3
 xdotool mousedown 1
@@ -55,24 +66,25 @@ close_boxes
 xdotool mousemove --sync $((CLIENT_X + 23)) $((Y + menu / 2))
 sleep 0.3
 xdotool click 1
-wait_for 40 sh -c "xdotool search --onlyvisible --name '^About Zelbrin\$' >/dev/null 2>&1" ||
-    fail "About did not open its window"
-about=$(xdotool search --onlyvisible --name '^About Zelbrin$' | head -n 1)
+wait_for 40 sh -c "xdotool search --onlyvisible --name '^$about_title\$' >/dev/null 2>&1" ||
+    fail "About did not open its window titled '$about_title'"
+about=$(xdotool search --onlyvisible --name "^$about_title\$" | head -n 1)
 sleep 0.5
-import -window root "$SHOTS/windows-about.png"
+import -window root "$SHOTS/windows-about$shot_suffix.png"
 xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the About window has a task-bar button: $(xprop -id "$about" _NET_WM_STATE)"
 xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR &&
     fail "the main window is kept off the task bar"
 xdotool windowfocus --sync "$about" key --window "$about" Return
-wait_for 20 sh -c "! xdotool search --onlyvisible --name '^About Zelbrin\$' >/dev/null 2>&1" ||
+wait_for 20 sh -c "! xdotool search --onlyvisible --name '^$about_title\$' >/dev/null 2>&1" ||
     fail "Enter did not close the About window"
 
-# Exit from the menu bar: "E&xit" is its third command; Alt+X chooses it.
-xdotool windowfocus --sync "$WINDOW" key --window "$WINDOW" alt+x
-wait_for 40 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "Alt+X did not end the program"
+# Exit from the menu bar: "E&xit" is its last command; Alt+X chooses it ("&Beenden":
+# Alt+B in German).
+xdotool windowfocus --sync "$WINDOW" key --window "$WINDOW" "$exit_key"
+wait_for 40 sh -c "! kill -0 $app_pid 2>/dev/null" || fail "$exit_key did not end the program"
 status=0
 wait "$app_pid" || status=$?
 app_pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "PASS: $startup_boxes start-up boxes closed with Enter; window ${WIDTH}x${HEIGHT}; the pressed key lit; About off the task bar; Alt+X ended it with 0"
+echo "PASS ($LANGUAGE_CASE): $startup_boxes start-up boxes closed with Enter; window ${WIDTH}x${HEIGHT}; the pressed key lit; $about_title off the task bar; $exit_key ended it with 0"

@@ -27,9 +27,8 @@ constexpr auto OpenUndoBound = 1000ms;
 // The longest a close waits for the last messages to reach the peer.
 constexpr auto FlushBound = 500ms;
 // How long an open on PipeWire waits, once its connection shows, before the first
-// message (see waitForLinkToCarry). 10 ms sufficed on an idle machine; on two loaded
-// cores 60 ms still let a start-up's peer now and then take the first messages twice
-// (3 of some 14 runs), and 150 ms did not (15 of 15).
+// message (see waitForLinkToCarry): the shortest wait after which a start-up's peer on
+// two loaded cores no longer took the first messages twice (runs in docs/benchmarks.md).
 constexpr auto PipeWireLinkSettle = 150ms;
 
 // Waits until a connection that has just shown in the graph of PipeWire's server carries

@@ -46,15 +46,15 @@ struct SynthOptions {
     // Frames per period and periods of output buffering, where the server honours them.
     int periodSize = 256;
     int periods = 2;
-    // Reads samples when a preset is first chosen rather than all at load time: for
-    // FluidR3 a third of the load time and a quarter of the memory.
+    // Reads samples when a preset is first chosen rather than all at load time, which
+    // takes most of the load's time and memory (docs/benchmarks.md).
     bool dynamicSampleLoading = true;
     // Loads each preset when a channel first chooses it rather than the whole SoundFont:
-    // for FluidR3 12 MB and 30 ms less to load.
+    // the presets never chosen cost neither load time nor memory.
     bool presetsOnDemand = true;
     // Voices sounding at once; past it FluidSynth ends the quietest. 128 is 64 notes of a
     // stereo instrument with their release, for MIDI from outside on any channel too;
-    // each voice holds about 10 kB (FluidSynth's own default, 256, 1.3 MB more).
+    // FluidSynth's own default, 256, would hold twice the voices' memory (docs/benchmarks.md).
     int polyphony = 128;
     // How long the set-up waits, once the first open has been answered at once, before
     // it starts unless start() comes first. The program starts it when its window is on

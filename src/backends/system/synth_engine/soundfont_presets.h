@@ -3,8 +3,8 @@
 // time rather than the whole file: each preset becomes a SoundFont view of its own that
 // holds it whole, with its instruments and the headers of their samples. A skeleton view
 // lists every preset without zones, so that FluidSynth finds (and falls back between)
-// the presets as it does in the whole file. For FluidR3 the whole file's zones take 12 MB
-// and 30 ms to load; the piano's, a few hundred kB and a millisecond.
+// the presets as it does in the whole file. One preset's zones load in a small part of
+// the time and memory the whole file's take (figures in docs/benchmarks.md).
 // It does not load samples: FluidSynth reads them from the file when a preset is chosen.
 #pragma once
 
