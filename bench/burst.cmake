@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bursts of key presses and releases at rising rates into the real window against the
 # minimal Qt + RtMidi program of the key latency bench, both on JACK under Xvfb, with
 # loss and delay per rate. Run it with: cmake --build <build> --target bench_burst

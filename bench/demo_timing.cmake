@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Demo timing: each demo played with the real sleep to a JACK peer, its duration against
 # the sum of its lengths and gaps. Run it with: cmake --build <build> --target bench_demo_timing
 if(NOT (TARGET zelbrin_system_services AND JACK_FOUND))

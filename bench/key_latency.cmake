@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Key-to-MIDI latency of the real window against a minimal Qt + RtMidi program, both on
 # JACK under Xvfb. Run it with: cmake --build <build> --target bench_key_latency
 if(NOT (TARGET zelbrin AND RTMIDI_FOUND AND JACK_FOUND AND ZELBRIN_BENCH_X11_FOUND))

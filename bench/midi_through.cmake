@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The MIDI input's pass-through against the direct path on JACK, and a burst of 10,000
 # events a second through it, with the real window under Xvfb. Run it with:
 # cmake --build <build> --target bench_midi_through

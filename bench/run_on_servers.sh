@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a window bench on a JACK dummy server (period 64 at 48 kHz, real-time scheduling
 # where allowed) under an Xvfb display of its own; both stop at the end.
 #   run_on_servers.sh <bench> [arguments of the bench...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of the real window against the minimal Qt + RtMidi program of the key latency
 # bench: the window mapped after exec, the built-in synthesizer's first note after that,
 # the notes played once it sounds, and the memory. Run it with:

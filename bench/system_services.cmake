@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # System services figures: SoundFont load time and memory per Debian SoundFont, the
 # configured output latency, and the cost of one short-message send to the synthesizer
 # and to a JACK port. Run it with: cmake --build <build> --target bench_system_services

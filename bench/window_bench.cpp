@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts the window benches share: the JACK arrival port, program launch and window
 // search, memory, XTest pointer helpers and quantiles.
 #include "window_bench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benches that drive a real window share: a JACK MIDI input of the bench's own
 // whose arrivals are stamped on JACK's clock, launching a program and finding its window
 // under X, XTest pointer moves and clicks, choosing that input in Zelbrin's device list,

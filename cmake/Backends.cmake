@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds the libraries of the optional parts. The core needs none of them.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   # The Windows cross-build (mingw-w64, tests under Wine): the whole program where a Qt
@@ -29,6 +30,10 @@ elseif(NOT WIN32)
     pkg_check_modules(RTMIDI IMPORTED_TARGET rtmidi)
     pkg_check_modules(JACK IMPORTED_TARGET jack)
     pkg_check_modules(ALSA IMPORTED_TARGET alsa)
+    # X11: the display check's plain connection, and the windows' work-arounds on the
+    # toolkit's own (with the keyboard extension, detectable auto-repeat).
+    pkg_check_modules(XCB IMPORTED_TARGET xcb)
+    pkg_check_modules(XCB_XKB IMPORTED_TARGET xcb-xkb)
   endif()
 endif()
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, zelbrin_VERSION-REVISION_ARCH.deb, written by cpack -G DEB from the
 # install rules of data/: the program, the synthesizer's engine module, the .desktop entry,
 # the icons, the metainfo and the manual page, under /usr. Depends is dpkg-shlibdeps' list

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the Debian package's staged files, before it packs them: the manual
 # pages compressed, and the copyright file and the compressed changelog in
 # /usr/share/doc/<package>, as Debian's policy asks of every package. gzip -n keeps the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 function(zelbrin_found label var)
   if(${var})
     message(STATUS "  ${label}: yes")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's translations: translations/zelbrin_<language>.ts compiled by Qt Linguist's
 # lrelease, and Qt's own qtbase_<language>.qm for the same languages, built into a target's
 # resources under :/i18n. The tools are the build machine's (Debian's qt6-l10n-tools) and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence texts the Windows download carries, and the two forms cpack writes it in:
 # the ZIP of the installed folder, and an NSIS installer (Debian's nsis package) that
 # installs that folder for all users under Program Files, adds a Start menu entry and an

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows download: zelbrin.exe with what it loads beside it (Qt's DLLs, the windows
 # platform and the MinGW runtime Qt's DLLs link), so that the installed folder runs as it
 # is, and the licence texts of all three; cpack zips that folder or makes an installer of

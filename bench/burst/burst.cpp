@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bursts of key presses and releases, end to end: XTest key events injected into a
 // program's window at rising rates (100 to 10,000 events a second), each one's message
 // matched on arrival at a JACK input of ours and timed on JACK's clock. For each rate it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays each demo with the real thread sleep through the system MIDI services to a JACK
 // peer of its own, and prints for each how long it took against the sum of its lengths
 // and gaps: on the sender's clock (the whole RunDemo) and on the peer's (JACK frames from
@@ -15,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/system_midi_services.h"
 #include "demo/demo_player.h"
 #include "demo/demo_scores.h"
 #include "demo/thread_sleeper.h"
 #include "midi/midi_out.h"
-#include "midi/services/system_midi_services.h"
 #include "piano/key_focus.h"
 #include "piano/pressed_keys.h"
 #include "support/headless_demo.h"

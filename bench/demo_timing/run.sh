@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the demo timing bench on a JACK dummy server of its own (period 64 at 48 kHz,
 # real-time scheduling where allowed: without it the server's late cycles lose messages
 # between the sender and the peer), stopped at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key-to-MIDI latency, end to end: an XTest key press injected into a program's window,
 // the note-on stamped when the JACK cycle that brings it wakes an input port of ours, both
 // on JACK's own clock (jack_get_time). Runs Zelbrin and the minimal Qt + RtMidi floor program one after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor a Qt program can reach: a bare window that sends a note-on through RtMidi
 // (JACK) on each key press and its note-off on the release, nothing else; the note is
 // the key's X11 keycode, so a burst of many keys shows which message is whose. The key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input's pass-through against the direct path, end to end on JACK: a sender
 // client of ours writes note messages that go both straight to a receiving port of ours
 // (the direct path) and into Zelbrin's input, whose pass-through sends them on to another

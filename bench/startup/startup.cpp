@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up against the minimal Qt + RtMidi program, in one run on JACK under Xvfb: the
 // time from exec to the window being mapped (launches alternating between the two),
 // the time from the window being mapped to the built-in synthesizer's first audible

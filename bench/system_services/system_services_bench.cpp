@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the system services' figures. Each load is timed in a fresh child process of
 // this program, from before its fork to the moment the synthesizer is ready, so the
 // figure includes starting the process; the sends run against a JACK dummy server
@@ -17,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix threads, for std::thread),
 # and runs the built tests under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

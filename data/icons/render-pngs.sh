@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the committed PNG sizes of Zelbrin's icon from its SVG sources, so that neither the build nor
 # the install needs an SVG renderer. Run it after changing an SVG (needs rsvg-convert from librsvg2-bin
 # and convert from imagemagick) and commit the PNGs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: GNU-style options (QCommandLineParser) turned into what the
 // program is to do, or into the one line that says which option or value is wrong. Qt's
 // own options (-platform, -style, ...) are left for Qt, which takes them from argv

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
 #include <QCoreApplication>
@@ -331,9 +332,8 @@ int listDevices(midi::MidiServices& services) {
     return ExitSuccess;
 }
 
-std::optional<StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services) {
-    StartRows rows;
-    rows.playing = line.playing;
+std::optional<midi::StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services) {
+    midi::StartRows rows;
     const std::vector<std::string> instruments(midi::InstrumentNames.begin(), midi::InstrumentNames.end());
     const std::optional<int> instrument = chooseRow(line.instrument, instruments, InstrumentChoice);
     if (!instrument) return std::nullopt;

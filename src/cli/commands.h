@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command line asks for besides the window, each printing as the man page says
 // and returning the exit status; and the choice of the device and instrument the window
 // starts on. Output goes to stdout, errors to stderr, each error as "zelbrin: ...".
@@ -7,8 +8,8 @@
 #include <optional>
 
 #include "cli/command_line.h"
+#include "midi/entry_choice.h"
 #include "midi/services/midi_services.h"
-#include "piano/playing.h"
 
 namespace zelbrin::cli {
 
@@ -29,16 +30,9 @@ int runCommand(const CommandLine& line);
 // line, "number<TAB>name", the mapper's entry first.
 int listDevices(midi::MidiServices& services);
 
-// The rows of the device list and the instrument list that the window starts on, and
-// how it plays from then on (the command line's octave, velocity and channel).
-struct StartRows {
-    int device = 0;
-    int instrument = 0;
-    piano::Playing playing;
-};
 // --device and --instrument resolved against the lists as the window fills them (the
 // device list read from services now). Nothing: a word that names no entry or several;
 // the error and the candidates are printed then.
-std::optional<StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services);
+std::optional<midi::StartRows> chooseStartRows(const CommandLine& line, midi::MidiServices& services);
 
 }  // namespace zelbrin::cli

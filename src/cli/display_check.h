@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the window can open at all: a platform plugin of the name asked for, and for
 // X11 or Wayland a display that answers, looked for before Qt starts, since Qt aborts
 // the program (a core, status 134) when it finds neither. Whether another platform's

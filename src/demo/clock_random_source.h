@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random source of Random Voice: a Mersenne Twister seeded at each reseed from the
 // clock, or from one fixed seed when it was made with one (a reproducible run), giving
 // floats uniform in [0, 1) that can never round up to 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five demos as the Demo menu lists them. Instrument lines hold the text as the help
 // label shows it: the label shows its text literally, so an ampersand is written once.
 #include "demo/demo_scores.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "demo/demo_midi_file.h"
 
 namespace zelbrin::demo {

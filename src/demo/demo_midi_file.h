@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recorded demo as a Standard MIDI File of type 0: one tick is one millisecond (a
 // quarter note of the demo's tempo is its QuarterNote ticks, at QuarterNote milliseconds
 // a quarter), so every message keeps its time exactly and the beats fall on the score's.

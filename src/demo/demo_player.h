@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo frame: RunDemo plays one demo inside the handler of its menu item, and the
 // two stop requests (the help label's click, the opening of the Demo menu) arrive here
 // from inside the steps' event pumps. Holds Instrument, and NoteLength and NoteGap through

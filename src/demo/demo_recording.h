@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A demo as its device receives it, without a window or a device: the real demo frame
 // and steps run on a clock that the sleeps move forward instead of waiting, so every
 // message carries the time the demo's sleeps put it at. It plays nothing and shows nothing.

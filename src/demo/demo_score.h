@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score format of the demos: durations named by note value, the instructions
 // (ScoreOp) a score is made of, and the definition of one demo (DemoDefinition).
 // Durations stay symbolic in the data and become milliseconds only against a demo's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five demos in the order of the Demo menu, and the four scores they play (Polka and
 // Random Voice share one). The scores are data, one table per tune in its own file.
 #pragma once

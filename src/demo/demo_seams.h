@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the demo player needs from its surroundings, as four small interfaces: a blocking
 // sleep, the toolkit's event pump, a random source for Random Voice, and the host window
 // (the stop flag, help caption, Demo menu, instrument names, the exit). Nothing here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dueling Banjos, an exchange of our own in the style of a bluegrass duel, in G major:
 // the banjo (Instrument, 105) plays a phrase and the guitar (program 24) answers it note
 // for note. The third exchange climbs higher; the fourth brings the first phrase back.

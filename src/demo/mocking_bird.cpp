@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Mockingbird Song ("Hush, Little Baby", traditional lullaby) in G major as a music
 // box would play it: the tune on top, a harmony note struck with it and quick notes of
 // the chord between. Three verses run at tempo; in the fourth the bird (program 123)

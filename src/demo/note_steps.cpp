@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "demo/note_steps.h"
 
 #include "midi/midi_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timed note steps of a demo: light one to three keys, let the window catch up, sound
 // them for NoteLength, unlight, catch up again, silence them and stay silent for NoteGap.
 // The keys are set directly in the pressed state, never through the press logic, so

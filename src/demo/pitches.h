@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key indices named by the pitch they sound (key k sounds MIDI note k + 53, note 60 being
 // C4), so that the scores read as music. Flats name the same keys as the sharps below them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A beer-hall polka of our own in F major, in 2/4: the tune on top of accordion chords
 // (two or three keys a step), four eight-bar phrases each closing on a chord held for
 // seven eighths and a breath. The third phrase turns to B flat through F7 and stops dead

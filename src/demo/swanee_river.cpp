@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Swanee River ("Old Folks at Home", Stephen Foster, 1851), the melody alone in F major,
 // one syllable a step: the verse's four lines and the chorus. The last line slows to 600 ms
 // a note before the final whole note, whatever the tempo.

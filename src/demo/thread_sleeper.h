@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real sleep of the demo steps: blocks the calling thread and handles no events.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts the core makes in English, since it links no Qt: the MIDI services' and the
 // output port's messages, and the demos' captions. Each is looked up by its English text,
 // whole or by the pattern it was made from, in the language the program speaks; a text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the program speaks: the first of the user's interface languages that it has
 // texts for (QLocale::system(): LANGUAGE, LC_ALL, LC_MESSAGES and LANG on Linux, the
 // display language on Windows), English where English or no language of its own comes

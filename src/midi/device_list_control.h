@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list control that FillDeviceList fills: the four members it needs and nothing more.
 // The app adapts its list widget to it; tests use a plain vector.
 #pragma once

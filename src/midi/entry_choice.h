@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which entry of a list (the device list, the instrument list) a user's word names: its
-// number, its whole text, or a part of its text that no other entry holds. Knows nothing
-// of where the list comes from.
+// number, its whole text, or a part of its text that no other entry holds; and the rows
+// the window starts on. Knows nothing of where the list comes from.
 #pragma once
 
 #include <string>
@@ -27,5 +28,12 @@ struct EntryChoice {
 // holds it as a part, letters A-Z matching either case. Two entries of exactly that text
 // are Several too. An empty word matches nothing.
 EntryChoice chooseEntry(std::string_view wanted, const std::vector<std::string>& entries);
+
+// The entries the window starts on, by their rows in the device list and the instrument
+// list: entry 0 of each unless the command line named others.
+struct StartRows {
+    int device = 0;
+    int instrument = 0;
+};
 
 }  // namespace zelbrin::midi

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 128 General MIDI instrument names in program order, as the instrument list shows
 // them: entry i names program i.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI byte values the program speaks, named once: the status bytes of the channel
 // messages (their channel in the low four bits), the controllers it sends or reads, and
 // the one channel, velocity and bank it plays with.
@@ -26,6 +27,20 @@ inline constexpr std::uint8_t ChannelMask = 0x0F;
 constexpr std::size_t channelMessageLength(std::uint8_t statusByte) {
     const std::uint8_t kind = statusByte & status::KindMask;
     return kind == status::ProgramChange || kind == status::ChannelPressure ? 2 : 3;
+}
+
+// Whether bytes[0..size) are one channel message whole, as MIDI 1.0 has it: a status byte
+// 0x80..0xEF, then exactly as many data bytes as that status takes, each 0..0x7F. A
+// real-time byte or another system message is not one, nor is a run of data bytes without
+// its status (a sender's running status), nor a message cut short or followed by more.
+constexpr bool isWholeChannelMessage(const std::uint8_t* bytes, std::size_t size) {
+    if (bytes == nullptr || size == 0) return false;
+    if (bytes[0] < status::NoteOff || bytes[0] >= status::System) return false;
+    if (size != channelMessageLength(bytes[0])) return false;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (bytes[i] > 0x7F) return false;
+    }
+    return true;
 }
 
 namespace controller {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI_CMD: the channel-voice messages the program sends. Holds no state and checks no
 // argument: callers keep channels within 0..15 and data bytes within 0..127.
 #pragma once

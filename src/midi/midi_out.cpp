@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/midi_out.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 
 #include "midi/midi_bytes.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/short_message_bytes.h"
+#include "midi/short_message_bytes.h"
 
 namespace zelbrin::midi {
 

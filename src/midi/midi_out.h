@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI_OUT: owns the one open output device (hMidiOut), packs and sends short messages,
 // shows every service failure in one message box, and fills the device list.
 // It never reports a failure to its caller: after the box, the operation goes on as if

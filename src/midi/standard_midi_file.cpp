@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/standard_midi_file.h"
 
 #include "midi/midi_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard MIDI Files of type 0 (one track) holding channel messages, as bytes: the
 // header, the track's name and tempo, the messages at their ticks, the end of the track.
 // Writes no file itself and uses no running status.

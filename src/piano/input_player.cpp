@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "piano/input_player.h"
 
 #include "midi/midi_bytes.h"
@@ -6,21 +7,10 @@ namespace zelbrin::piano {
 
 namespace {
 
-// Whether event is a channel message as MIDI 1.0 has it: a status byte 0x80..0xEF, then as
-// many data bytes as that status takes (one for program change and channel pressure, two
-// for the others), each 0..0x7F. A real-time byte or another system message is not one,
-// nor is a run of data bytes without its status: a sender's running status, never allowed
-// in a JACK event and resolved by the ALSA sequencer before it hands an event on.
+// Whether event is a channel message whole (see midi::isWholeChannelMessage): the
+// sender's bytes as they arrived, which a real input may hand on whatever they are.
 bool isChannelMessage(const midi::InputEvent& event) {
-    using namespace midi;
-    const std::uint8_t first = event.status();
-    if (first < status::NoteOff || first >= status::System) return false;
-    const std::size_t length = channelMessageLength(first);
-    if (event.size != length) return false;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (event.bytes[i] > 0x7F) return false;
-    }
-    return true;
+    return midi::isWholeChannelMessage(event.bytes.data(), event.size);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What arrives at the MIDI input, played on the window's thread. A note-on of a note of
 // the keys (53..84), on any channel and with any velocity but 0, shows its key held by
 // the input; its note-off (0x80, or a note-on of velocity 0), All Notes Off or All

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "piano/key_code_map.h"
 
 namespace zelbrin::piano {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns what the toolkit says about a physical key (X11 keycode, keysym, text, the
 // toolkit's key number; Windows' scan and virtual-key codes) into the Windows
 // virtual-key code the key table is written in.

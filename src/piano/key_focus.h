@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the piano logic needs from the window besides the pressed state (PressedKeys):
 // the input focus, which key-downs and presses on the lists give to key 0.
 #pragma once

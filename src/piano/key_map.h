@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 32-key piano: one table of every key (label, key code, colour, note, place) and the
 // lookup from a key code to a key index. Places are in twips (15 to a pixel at 96 dpi),
 // measured from the main window's client area.

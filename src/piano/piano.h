@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live playing: key-downs and key-ups of the computer keyboard and mouse presses and
 // releases on the keys become key looks and notes, shaped by the playing state (octave,
 // velocity, channel, the mouse options) and the sustain pedal, which live here too. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How live playing sounds: the octave shift of the keys, the velocity, the channel and
 // the two mouse options, with their ranges and steps; and the computer keys that change
 // them. Toolkit-free. The defaults play as the piano always did: no shift, velocity 127,

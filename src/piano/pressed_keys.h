@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one record of which of the 32 keys show pressed, and from which sources: the
 // piano's own playing (live keys, the mouse and the demo steps, which share one value
 // as they always did) and the MIDI input. A key shows pressed while any source holds
@@ -29,7 +30,6 @@ public:
 
     // observer, if given, must outlive this or be replaced first.
     explicit PressedKeys(Observer* observer = nullptr) : observer_(observer) {}
-    void setObserver(Observer* observer) { observer_ = observer; }
 
     // k is 0..31. The piano's own value: 1 when the piano holds k, 0 when not. All start
     // released. What the press logic and the demo read and write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the About window at its designed places and sizes (logical pixels, so it scales with
 // the screen) and answers its few events. It never reaches into the main window.
 #include "ui/about_window.h"
@@ -13,20 +14,8 @@
 
 #include "ui/app_icon.h"
 #include "ui/dialog_font.h"
+#include "ui/platform/task_bar.h"
 #include "zelbrin/version.h"
-
-#if ZELBRIN_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#endif
-
-#if defined(Q_OS_WIN)
-#include <QWindow>
-#endif
 
 namespace zelbrin::ui {
 
@@ -63,25 +52,6 @@ QWidget* makeLine(QWidget* parent, const char* name, const QRect& geometry, cons
     line->setAutoFillBackground(true);
     return line;
 }
-
-#if defined(Q_OS_WIN)
-// Windows gives a task-bar button to every shown top-level window that has no owner, and
-// keeps an owned window above its owner. A window that is never shown, made once and kept
-// until the application goes, owns the About window: no button, and nothing above the
-// main window.
-QWindow* hiddenOwner() {
-    static QWindow* owner = nullptr;
-    if (!owner) {
-        owner = new QWindow();
-        owner->create();
-        qAddPostRoutine([] {
-            delete owner;
-            owner = nullptr;
-        });
-    }
-    return owner;
-}
-#endif
 
 // The loaded window. It is forgotten the moment it is unloaded, not when its deferred deletion
 // runs: inside a demo's event pump that deletion waits until the demo ends, and an About
@@ -176,7 +146,7 @@ AboutWindow::AboutWindow()
     setTabOrder(lblTitle_, lblVersion_);
     cmdOK_->setFocus();
 
-    keepOutOfTaskBar();
+    keepOutOfTaskBar(*this);
 }
 
 void AboutWindow::onLoad() {
@@ -207,37 +177,6 @@ void AboutWindow::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) return;
     if (loaded() == this) loaded() = nullptr;
     deleteLater();
-}
-
-// The window has no task-bar button of its own. X11 has a hint for that: Qt keeps what is
-// set on _NET_WM_STATE before the window is first mapped. Windows goes by the owner, which
-// Qt sets from the transient parent each time the window is shown.
-void AboutWindow::keepOutOfTaskBar() {
-#if defined(Q_OS_WIN)
-    if (QGuiApplication::platformName() != QLatin1String("windows")) return;
-    create();
-    windowHandle()->setTransientParent(hiddenOwner());
-#elif ZELBRIN_HAVE_XCB
-    // The offscreen platform answers for X11 too, without a connection of its own.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
-    const auto internAtom = [connection](const char* name) -> xcb_atom_t {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    };
-    const xcb_atom_t state = internAtom("_NET_WM_STATE");
-    const xcb_atom_t skipTaskBar = internAtom("_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skipTaskBar == XCB_ATOM_NONE) return;
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(winId()), state,
-                        XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
-    xcb_flush(connection);
-#endif
 }
 
 }  // namespace zelbrin::ui

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: the program's picture, title and version, a short description and a
 // closing line. It keeps no state and touches nothing outside itself; at most one exists.
 #pragma once
@@ -36,7 +37,6 @@ private slots:
 private:
     AboutWindow();
     void onLoad();
-    void keepOutOfTaskBar();
 
     QLabel* picIcon_;
     QLabel* lblTitle_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the icon from the compiled-in resources. zelbrin_ui is a static library, so its resources
 // are registered here, by the code that reads them, instead of by whichever program links it.
 #include "ui/app_icon.h"

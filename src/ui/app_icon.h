@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zelbrin's icon: one picture of a row of piano keys, shown by the main window and the About
 // window alike. The pixels are the PNGs compiled into the program; nothing is drawn at run time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two lists (device and instrument). A list raises `choiceClick` once per
 // choice: a selection by the user, by the keyboard or by code, and also a click on the
 // entry that is already selected (choosing the open device again reopens it). It never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo player's seams in the application: the main window as its host, the Qt event
 // pump, and the sleep that holds the user's input back but not an exit request.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Demo menu's five items, wired to the demo player over the window: each item's
 // Click runs its whole demo, pumping the window's events between its notes.
 #pragma once

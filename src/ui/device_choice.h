@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list List1 and the device chosen in it: the fill at start-up, the Click,
 // and the list following the system's ports as they come and go. The chosen entry is
 // kept by its name across every fill (among entries of one name, by its place among

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The face the windows were designed in, at a given size: "MS Sans Serif", and where it is
 // missing, Qt's sans-serif substitute. On Windows the system's own dialog face takes its
 // place (the one its message boxes use: Segoe UI, Tahoma on older systems and Wine), as

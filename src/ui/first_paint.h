@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calls something once a window is on the screen, as its first paint begins: for work
 // that would only slow the window's start if it ran sooner.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input reaching the window: the input's threads put each event into a queue
 // here, and a queued signal wakes the window's thread, which alone plays them, in the
 // order they came. Between two wake-ups the queue holds up to QueueSize events; what

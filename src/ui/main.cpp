@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: speaks the user's language, reads its command line (what prints or writes
 // and ends runs without a window), chooses the platform's MIDI services (Windows' own
 // multimedia services there, the system services elsewhere), runs the main window's
@@ -10,23 +11,18 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
-#include "midi/services/windows_midi_services.h"
+#include "backends/windows/windows_midi_services.h"
 #else
-#include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <iterator>
 
-#include "midi/services/bounded_call.h"
-#include "midi/services/system_midi_services.h"
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/system_midi_services.h"
 #endif
 
 #include <QApplication>
 #include <QDir>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <memory>
 
@@ -35,11 +31,12 @@
 #include "cli/display_check.h"
 #include "i18n/translations.h"
 #include "ui/first_paint.h"
-#include "ui/keyboard_repeat.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
-#include "ui/modal_close_filter.h"
 #include "ui/modal_exit_key.h"
+#include "ui/platform/keyboard_repeat.h"
+#include "ui/platform/modal_close_filter.h"
+#include "ui/platform/termination_signals.h"
 #include "ui/sparing_icon_style.h"
 #include "zelbrin/app_id.h"
 #include "zelbrin/version.h"
@@ -55,12 +52,6 @@ std::unique_ptr<zelbrin::midi::MidiServices> makePlatformMidiServices() {
 }
 
 #if defined(Q_OS_WIN)
-void catchTerminationSignals() {}
-void releaseTerminationSignals() {}
-bool terminationRequested() {
-    return false;
-}
-void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
 [[nodiscard]] int endProcess(int status) {
     return status;
 }
@@ -75,76 +66,18 @@ void routeTerminationSignals(zelbrin::ui::MainWindow&) {}
     }
     return status;
 }
-
-// SIGTERM, SIGHUP and SIGINT, caught from main's first line on, so that one arriving at
-// any moment takes the same exit: before the window exists it ends start-up there (no
-// window, status 0), afterwards the window's exit runs. The handler only records the
-// signal and writes a byte to a socket pair, which the window's event loop watches (in
-// a box's loop and a demo's pump too). A signal the program was started with ignored
-// (nohup's SIGHUP, a shell's background SIGINT) stays ignored: it is not the user's
-// to send.
-constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t caughtSignal = 0;
-struct sigaction inheritedActions[std::size(TerminationSignals)];
-
-void onTerminationSignal(int signal) {
-    const int saved = errno;
-    if (caughtSignal == 0) caughtSignal = signal;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-void catchTerminationSignals() {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
-    }
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i) {
-        sigaction(TerminationSignals[i], nullptr, &inheritedActions[i]);
-        if (inheritedActions[i].sa_handler == SIG_IGN) continue;
-        sigaction(TerminationSignals[i], &action, nullptr);
-    }
-}
-
-// For the commands that print or write and end: the signals get their inherited
-// actions back, and one caught meanwhile is raised again under them, as if it came now.
-void releaseTerminationSignals() {
-    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i)
-        sigaction(TerminationSignals[i], &inheritedActions[i], nullptr);
-    if (caughtSignal != 0) ::raise(caughtSignal);
-}
-
-bool terminationRequested() {
-    return caughtSignal != 0;
-}
-
-// From here on a signal, also one caught before, runs the window's exit.
-void routeTerminationSignals(zelbrin::ui::MainWindow& window) {
-    if (signalPipe[0] < 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        window.onExitClick();
-    });
-}
 #endif
 
 // commandLineApp makes way for the window's application object: only one may exist.
 int runProgram(int& argc, char** argv, std::unique_ptr<QCoreApplication> commandLineApp,
                zelbrin::i18n::Translations& translations, zelbrin::midi::MidiServices& services,
-               zelbrin::cli::DisplayCheck& display, zelbrin::cli::StartRows rows, bool midiThrough) {
+               zelbrin::cli::DisplayCheck& display, zelbrin::midi::StartRows rows,
+               const zelbrin::cli::CommandLine& line) {
     commandLineApp.reset();
     QApplication app(argc, argv);
     translations.install();
     display.release();
-    if (terminationRequested()) return 0;
+    if (zelbrin::ui::terminationRequested()) return 0;
     QApplication::setApplicationName(QString::fromUtf8(zelbrin::AppTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(zelbrin::VersionString));
     // Wayland matches the windows to the installed .desktop entry, and so to the icon, by this name.
@@ -160,16 +93,16 @@ int runProgram(int& argc, char** argv, std::unique_ptr<QCoreApplication> command
         presenter.silence();
         QCoreApplication::exit(0);
     });
-    routeTerminationSignals(window);
-    zelbrin::ui::ModalCloseFilter closeWhileModal(window);
+    zelbrin::ui::routeTerminationSignals(window, [&window] { window.onExitClick(); });
+    zelbrin::ui::ModalCloseFilter closeWhileModal(window, [&window] { window.onExitClick(); });
     app.installNativeEventFilter(&closeWhileModal);
     zelbrin::ui::ModalExitKey exitKeyWhileModal(window);
     app.installEventFilter(&exitKeyWhileModal);
-    window.setPlaying(rows.playing);
-    window.setMidiThrough(midiThrough);
+    window.setPlaying(line.playing);
+    window.setMidiThrough(line.midiThrough);
     // Caught while the window was built: start-up ends before it begins.
-    if (terminationRequested()) return 0;
-    window.startUp({rows.device, rows.instrument});
+    if (zelbrin::ui::terminationRequested()) return 0;
+    window.startUp(rows);
     if (window.exiting()) return 0;
     zelbrin::ui::callAtFirstPaint(window, [&services] { services.startDeferredWork(); });
     return QApplication::exec();
@@ -184,7 +117,7 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    catchTerminationSignals();
+    zelbrin::ui::catchTerminationSignals();
     namespace cli = zelbrin::cli;
     // The user's language from the first line on: the command line's texts, Qt's among
     // them, are translated through an application object of their own, which needs no
@@ -195,7 +128,7 @@ int main(int argc, char** argv) {
     const cli::ParseResult parsed = cli::parseCommandLine(argumentsOf(argc, argv));
     if (!parsed.commandLine) return cli::reportUsageError(parsed.error);
     const cli::CommandLine& line = *parsed.commandLine;
-    if (line.action != cli::Action::StartWindow) releaseTerminationSignals();
+    if (line.action != cli::Action::StartWindow) zelbrin::ui::releaseTerminationSignals();
     if (line.action == cli::Action::ListDevices) {
         std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
         const int status = cli::listDevices(*services);
@@ -206,15 +139,16 @@ int main(int argc, char** argv) {
 
     cli::DisplayCheck display(line.platform, line.display, line.platformPluginPath);
     if (display.missing()) return cli::reportNoDisplay(*display.missing());
-    if (terminationRequested()) return 0;
+    if (zelbrin::ui::terminationRequested()) return 0;
     // Then at once: the services look for the sound servers while the window is built.
     std::unique_ptr<zelbrin::midi::MidiServices> services = makePlatformMidiServices();
-    const std::optional<cli::StartRows> rows = cli::chooseStartRows(line, *services);
+    const std::optional<zelbrin::midi::StartRows> rows = cli::chooseStartRows(line, *services);
     int status = cli::ExitUsage;
     if (rows)
-        status = terminationRequested() ? 0
-                                        : runProgram(argc, argv, std::move(commandLineApp), translations,
-                                                     *services, display, *rows, line.midiThrough);
+        status = zelbrin::ui::terminationRequested()
+                     ? 0
+                     : runProgram(argc, argv, std::move(commandLineApp), translations, *services, display,
+                                  *rows, line);
     services.reset();
     return endProcess(status);
 }

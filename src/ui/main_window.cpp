@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "i18n/core_texts.h"
+#include "instance/instance_channel.h"
 #include "midi/instruments.h"
 #include "midi/midi_bytes.h"
 #include "ui/about_window.h"
@@ -22,7 +24,6 @@
 #include "ui/dialog_font.h"
 #include "ui/help_label.h"
 #include "ui/input_link.h"
-#include "ui/instance_channel.h"
 #include "ui/piano_key.h"
 #include "ui/twips.h"
 
@@ -320,7 +321,7 @@ void MainWindow::buildKeysMenu() {
     menuBar()->setCornerWidget(lblPlaying_, Qt::TopRightCorner);
 }
 
-void MainWindow::startUp(StartRows rows) {
+void MainWindow::startUp(midi::StartRows rows) {
     initialize();
     if (exiting_) return;
     boxes_.beginStartUp();
@@ -333,8 +334,8 @@ void MainWindow::startUp(StartRows rows) {
 
 void MainWindow::initialize() {
     if (!instanceFolder_.isEmpty()) {
-        channel_ = std::make_unique<InstanceChannel>(instanceFolder_);
-        connect(channel_.get(), &InstanceChannel::closeRequested, this, &MainWindow::close);
+        channel_ = std::make_unique<instance::InstanceChannel>(instanceFolder_);
+        connect(channel_.get(), &instance::InstanceChannel::closeRequested, this, &MainWindow::close);
         if (!channel_->claim()) {
             presenter_.present(HandoverMessage);
             // Asked to end inside the box: the running copy stays.
@@ -344,7 +345,7 @@ void MainWindow::initialize() {
     ShowHelp();
 }
 
-void MainWindow::load(StartRows rows) {
+void MainWindow::load(midi::StartRows rows) {
     // From before the fill, so that no change is missed: each is read once start-up is
     // done. The fill opens the MIDI input's ports.
     devices_->followSystem();

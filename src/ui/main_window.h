@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window `main`: the 32 keys, the device list List1, the instrument list
 // lst_sound_list, the help label, the menu bar with the Keys menu and the playing state
 // at its right end; start-up (handover, ShowHelp, Load), the list handlers and the
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "demo/demo_scores.h"
+#include "midi/entry_choice.h"
 #include "midi/error_presenter.h"
 #include "midi/midi_cmd.h"
 #include "midi/midi_out.h"
@@ -28,6 +30,10 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 
+namespace zelbrin::instance {
+class InstanceChannel;
+}
+
 namespace zelbrin::ui {
 
 class ChoiceList;
@@ -35,15 +41,7 @@ class DemoMenu;
 class DeviceChoice;
 class HelpLabel;
 class InputLink;
-class InstanceChannel;
 class PianoKey;
-
-// The entries start-up chooses, by their rows: entry 0 of each list unless the command
-// line named others.
-struct StartRows {
-    int device = 0;
-    int instrument = 0;
-};
 
 class MainWindow : public QMainWindow,
                    public piano::KeyFocus,
@@ -72,7 +70,7 @@ public:
     // Start-up shows one box per cause: an open that fails as one before it did shows
     // none, and its sends to a device whose open has just failed (the instrument's bank
     // select and program change) are not made, so they show none either.
-    void startUp(StartRows rows = {});
+    void startUp(midi::StartRows rows = {});
 
     // The default help text in lblHelp.
     void ShowHelp();
@@ -104,7 +102,6 @@ public:
     // The Demo menu's items, one per demo definition and in their order.
     const std::array<QAction*, demo::DemoCount>& demoItems() const { return demoItems_; }
     QAction* demoItem(demo::DemoId id) const { return demoItems_[static_cast<std::size_t>(id)]; }
-    QAction* mnuSwanee() const { return demoItem(demo::DemoId::SwaneeRiver); }
     QAction* mnuBird() const { return demoItem(demo::DemoId::MockingBird); }
     QAction* mnuBanjo() const { return demoItem(demo::DemoId::DuelingBanjos); }
     QAction* mnuPolka() const { return demoItem(demo::DemoId::Polka); }
@@ -117,7 +114,7 @@ public:
     // The Demo menu's items wired to the demo player.
     DemoMenu& demoMenu() { return *demoMenu_; }
     // The instance channel, when there is one (for tests and the handover peer).
-    InstanceChannel* instanceChannel() const { return channel_.get(); }
+    instance::InstanceChannel* instanceChannel() const { return channel_.get(); }
 
     // KeyFocus.
     void focusFirstKey() override;
@@ -147,7 +144,7 @@ private:
     void buildMenus();
     void buildKeysMenu();
     void initialize();
-    void load(StartRows rows);
+    void load(midi::StartRows rows);
     void FillInstrumentList();
     void onSoundListClick();
     void sendInstrument();
@@ -174,7 +171,7 @@ private:
     InputLink* inputLink_ = nullptr;  // the window's child
     piano::KeyCodeTracker keyCodes_;
     QString instanceFolder_;
-    std::unique_ptr<InstanceChannel> channel_;
+    std::unique_ptr<instance::InstanceChannel> channel_;
 
     std::array<PianoKey*, piano::KeyCount> key_{};
     ChoiceList* List1_ = nullptr;

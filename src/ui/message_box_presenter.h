@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's ErrorPresenter: one modal box per message, OK alone, no icon, the
 // application title as caption. Once the program's exit has begun it shows nothing, so
 // nothing that runs on during the exit can put a box up.

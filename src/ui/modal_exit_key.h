@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alt+X, the Exit menu's access key, while a modal box waits: the box holds the keyboard,
 // so the main window's menu never sees the key, and the program would stay until the
 // box is closed. This filter sees the key first, in any modal box, and runs the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One key of the on-screen piano: a two-state push button (checked = shown pressed)
 // drawn raised or sunken in the palette's colours, with its computer key as label.
 // It plays nothing itself: every key and mouse event is handed on through a signal,

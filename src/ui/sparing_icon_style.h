@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's own style, with one icon read only when it is first drawn: the menu
 // bar's extension button (shown only when the menus overflow the bar), which every menu
 // bar asks its style for as it is built. Reading that icon at once makes Qt probe its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's boxes, passed on to the app's presenter, with one rule for start-up: a
 // cause shows one box there, however many of start-up's opens meet it (port 0, then the
 // chosen entry, which is the same synthesizer for the mapper). The sends that follow a

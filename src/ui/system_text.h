@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text that comes from the system's MIDI services (device names, error texts) as bytes:
 // Windows' multimedia services give it in the ANSI code page, the Linux services in UTF-8.
 #pragma once

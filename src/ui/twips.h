@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Places and sizes are designed in twips; the window lays itself out in logical pixels
 // at 15 twips each (96 dpi), and Qt's device-pixel ratio scales that on HiDPI screens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window as its user meets it: the texts that Load sets, every way of closing it,
 // one window at a time with a fresh Load on each showing, its look, and the main window
 // playing on beside it until the exit takes both.
@@ -14,9 +15,9 @@
 #include <functional>
 
 #include "demo/demo_seams.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/app_icon.h"
 #include "ui/demo_menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a window manager reads from the About window on a real X server: its caption, a fixed
 // size, a close box without minimize and maximize, no task-bar button and no owner.
 #include <QtGui/qguiapplication_platform.h>

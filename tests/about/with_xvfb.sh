@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # with_xvfb.sh COMMAND [ARGS...]
 # Runs COMMAND against an X server of its own: Xvfb picks a free display itself (-displayfd), so
 # tests running in parallel never share one, and the server is stopped however COMMAND ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as the program reads it, in process: what each argument list asks
 // for, or the one line that names what is wrong with it.
 #include "cli/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check for a display before Qt starts, with the environment the platforms read:
 // which platforms it tries, and what its line says when none answers.
 #include "cli/display_check.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each demo exported by the real program, read back by an independent reader (mido), and
 # compared message by message and time by time with what the recording test double
 # captures from the real demo code (expected_midi --timed); the random demo from a seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the program speaks, from the user's interface languages as QLocale gives
 // them (LANGUAGE's list first, else LC_ALL, LC_MESSAGES, LANG on Linux; the display
 // languages on Windows), most preferred first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program run with a table of command lines, without a display, a JACK server
 // or ALSA: its exit status and exactly what it prints to stdout and stderr; then what an
 // export leaves on disk when it succeeds and when its write fails, a table of the kinds

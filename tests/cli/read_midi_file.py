@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a Standard MIDI File with mido (Debian's python3-mido), an implementation of its
 own, and prints what it holds in expected_midi --timed's notation: first the file's
 shape ("type 0, 1 track, 375 ticks a quarter, tempos 375000"), then each channel message

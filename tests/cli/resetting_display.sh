@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The display check on an X server that resets when its last client leaves (Xvfb's
 # default, as xvfb-run starts it): the check's connection must stay open until Qt has
 # connected, or Qt's connection meets the reset and the program aborts (18 of 20 starts

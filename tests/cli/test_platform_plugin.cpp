@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A platform plugin as far as Qt's plugin metadata goes, for the display check's tests:
 // it names the platforms "wayland" and "wayland-egl" (whose plugins this machine may
 // lack) and "zelbrin-test", found only where the tests point the plugin path. Nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the demo tests: one shared timeline that the key view, the MIDI services,
 // the sleep and the pump all write to, so a test sees the order of everything a step
 // does; a host that records what the demo frame shows; a random source with a set draw.
@@ -10,7 +11,7 @@
 
 #include "demo/demo_seams.h"
 #include "midi/instruments.h"
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::demo::testing {

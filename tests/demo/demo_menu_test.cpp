@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Demo menu on the real main window (offscreen, recording MIDI services): what a
 // chosen demo sends, hides and shows, and what the window's other handlers do when their
 // events arrive inside the demo's pumps. The sleep is a recorder, so demos run at once;
@@ -17,11 +18,11 @@
 #include <memory>
 
 #include "demo/demo_seams.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
 #include "support/message_text.h"
 #include "support/posted_click.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/help_label.h"
 #include "ui/main_window.h"

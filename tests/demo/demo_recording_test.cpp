@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A demo recorded for export: every message the demo sends, in order, at the time its
 // sleeps put it, and the title and length of the run; and Random Voice's run from a seed.
 #include "demo/demo_recording.h"

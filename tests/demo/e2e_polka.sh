@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb on a JACK dummy server, with jack_midi_dump's port chosen
 # as device: Alt+D then P plays the Polka, and the peer must receive bank select 0,
 # program 21 and then the score's 142 note-ons and 142 note-offs in the score's order,

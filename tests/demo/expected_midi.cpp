@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the MIDI messages a demo sends from its start to its end, one a line in
 // jack_midi_dump's notation ("b0 00 00", "c0 15", "90 41 7f"), for the end-to-end test
 // to compare with what the peer received. With --timed each line starts with the

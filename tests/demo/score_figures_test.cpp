@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of each score, computed from its data and compared with the figures the
 // tunes must meet: steps by kind, key range, lengths and gaps with their step counts, the
 // program changes and where they stand, and the playing time at the demo's tempo.

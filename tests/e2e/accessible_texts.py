@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the program's windows say to assistive tools, through AT-SPI: each node of the
 application named Zelbrin as "role<TAB>name", a line break in a name written as \\n.
 With "press NAME", runs the first action of the first menu item of that name instead

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb on a JACK dummy server, played into jack_midi_dump: the ways
 # a user or the system ends it or takes the keyboard away while notes sound. Each case
 # must leave no note sounding at the peer, and an exit must end the program with status

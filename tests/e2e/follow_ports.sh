@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The device list following a real JACK server under Xvfb. The program starts with no
 # peer; jack_midi_dump started afterwards joins the list and plays when chosen; another
 # port that comes and goes leaves the choice on its port; the chosen port going shows

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's MIDI input reading each JACK event whole, under Xvfb on a JACK dummy
 # server: a sender of the test's own writes C4 and E4, a SysEx begun and never ended,
 # then their releases, each message a JACK event of its own. The releases after the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program in the user's language on the real X server, read back as a screen reader
 # reads it (AT-SPI, on an accessibility bus of the test's own): started with
 # LANG=de_DE.UTF-8 (a locale generated for the test alone) or with LANGUAGE=ja, its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's MIDI input on a JACK dummy server under Xvfb: jack_midiseq, a JACK
 # sender, is connected to the program's input port (there from start-up, named after
 # the program); its C4 lights the key Z on the screen while it sounds and lets it go

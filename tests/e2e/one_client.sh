@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's names at a JACK dummy server under Xvfb, as jack_lsp shows them:
 # its MIDI ports are Zelbrin:in and Zelbrin:out, of one client, whatever device is
 # chosen, and Zelbrin:out is connected to the chosen JACK port alone (to nothing while the

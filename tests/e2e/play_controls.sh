@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program started with --channel 3 on jack_midi_dump's port, under Xvfb on a
 # JACK dummy server, played with the playing keys: Space held (the X server repeating
 # it) gives the pedal down and up once each, Page Up shifts Q an octave up, Down softens

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on a JACK dummy server under Xvfb: jack_midi_dump's port is chosen in
 # the device list with a click, then the computer key Q is pressed and released and
 # key 31 is clicked; the port must receive exactly the instrument (bank 0, program 0)

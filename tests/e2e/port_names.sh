@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The names of the program's JACK ports, on a JACK dummy server or PipeWire (with
 # E2E_SERVER=pipewire): with the program started on jack_midi_dump's port, its MIDI
 # output and its MIDI input must be Zelbrin:out and Zelbrin:in, the names a user

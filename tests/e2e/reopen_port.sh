@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A chosen port that leaves and comes back, on a JACK dummy server or PipeWire (with
 # E2E_SERVER=pipewire): the program starts on jack_midi_dump's port with the Banjo; the
 # dump is stopped (one box says the port went; it is closed) and started again, three

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK sender of the end-to-end tests: a client with one MIDI output "out" that, once
 // connected to the target port, writes the events given, each as one JACK event of its
 // own in a cycle of its own, prints "sent" and stays until SIGINT or SIGTERM, so that the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end tests: a JACK dummy server, or with E2E_SERVER=pipewire a
 # headless PipeWire session (see start_pipewire), and an Xvfb display of the test's own
 # (unique names, so tests run in parallel), stopped on every way out of the script.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program started with --device and --instrument under Xvfb on a JACK dummy
 # server: --list-devices numbers the devices as the window lists them, and the program
 # starts on jack_midi_dump's port with the instrument chosen, by the same Clicks as entry

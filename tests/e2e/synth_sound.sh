@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built-in synthesizer heard through PipeWire's pulse server, in a headless PipeWire
 # session of the test's own (E2E_SERVER=pipewire), as a desktop without JACK plays it:
 # the program starts on its first device (the MIDI Mapper, the synthesizer), and the

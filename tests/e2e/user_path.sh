@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a new user meets in the first minute, on the real program under Xvfb, started on
 # jack_midi_dump's port with --device: the first keys typed while the device list holds
 # the focus, the box that tells of a port gone closed from the keyboard, Alt+X inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Asks the X window given by its id (decimal or 0x hex) to close, as a window manager's
  * close box does: a WM_DELETE_WINDOW client message. Xvfb runs no window manager. */
 #include <stdio.h>

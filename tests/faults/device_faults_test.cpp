@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device faults that need no MIDI server, on the real main window (offscreen): a device
 // that refuses to open, a close that fails, and long runs of device switches with keys
 // held and of program changes, on the recording services and on the real built-in
@@ -9,10 +10,10 @@
 #include <fstream>
 #include <memory>
 
+#include "backends/system/system_midi_services.h"
 #include "fault_support.h"
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fault tests share: a pass-through view of the MIDI services that keeps every
 // call with its result and the handles the window holds, the user's clicks and held
 // keys on the real main window, and the process's own open files and threads (which
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "midi/services/midi_services.h"
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults met on a real JACK server (dummy driver), with jack_midi_dump as the receiving
 // program and the real system services under the real main window (offscreen): the
 // server dying under a playing demo, device switches under a demo, a port gone between
@@ -19,13 +20,13 @@
 #include <sstream>
 #include <thread>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "fault_support.h"
 #include "jack_window_fixture.h"
-#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/system_midi_services.h"
 #include "support/posted_click.h"
 #include "ui/choice_list.h"
 #include "ui/main_window.h"

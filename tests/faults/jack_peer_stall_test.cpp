@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiving program exiting, and the JACK server stalling (stopped with SIGSTOP, as a
 // swapped-out or debugged one is), under a playing demo: the real main window
 // (offscreen) on the real system services, a real JACK dummy server, jack_midi_dump as
@@ -13,10 +14,10 @@
 #include <optional>
 #include <thread>
 
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/synth/soundfont_locator.h"
 #include "jack_window_fixture.h"
-#include "midi/services/bounded_call.h"
-#include "midi/services/jack_monitor.h"
-#include "midi/services/soundfont_locator.h"
 #include "support/posted_click.h"
 #include "ui/choice_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window-level JACK fault tests share: the real main window (offscreen) on the
 // real system services, started up on a real JACK dummy server, with a demo sleep of
 // one JACK period and a presenter that records each box (a box counts as dismissed);
@@ -21,13 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/ports/rtmidi_out_port.h"
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "demo/demo_seams.h"
 #include "fault_support.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/rtmidi_out_port.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/system_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
 #include "ui/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program for the handover tests: the real main window and its instance
 // channel on the recording MIDI services, offscreen. It reports on stdout, one line each:
 // "box: <text>" for every message box (answered at once), "started" once the window is
@@ -25,8 +26,8 @@
 #include <QLocalSocket>
 #include <cstdio>
 
-#include "midi/services/recording_midi_services.h"
-#include "ui/instance_channel.h"
+#include "instance/instance_channel.h"
+#include "support/recording_midi_services.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -45,7 +46,7 @@ public:
 int send(const QString& folder, QString text) {
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     QLocalSocket socket;
-    socket.connectToServer(zelbrin::ui::InstanceChannel(folder).socketPath());
+    socket.connectToServer(zelbrin::instance::InstanceChannel(folder).socketPath());
     if (!socket.waitForConnected(2000)) {
         say("refused");
         return 0;
@@ -117,11 +118,11 @@ int main(int argc, char** argv) {
     window.startUp();
     say("started");
     answerPings(&app);
-    zelbrin::ui::InstanceChannel* channel = window.instanceChannel();
+    zelbrin::instance::InstanceChannel* channel = window.instanceChannel();
     if (channel->listening()) {
         say("listening");
     } else {
-        QObject::connect(channel, &zelbrin::ui::InstanceChannel::becameRunningCopy, &app,
+        QObject::connect(channel, &zelbrin::instance::InstanceChannel::becameRunningCopy, &app,
                          [] { say("listening"); });
     }
     return QApplication::exec();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two and more real processes sharing one instance folder: a newer copy makes the
 // earlier one run its exit; stale and unreadable locks, a socket removed or replaced under
 // a running copy, bad requests, clients that connect and stall, and other users' requests

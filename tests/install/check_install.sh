@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_install.sh CMAKE BUILD_DIR APP_ID TITLE VERSION README [ENGINE_DIR]
 # Installs BUILD_DIR into a fresh temporary prefix, then checks that the program, its .desktop
 # entry, its icons and its AppStream metainfo are where desktops look for them, that they name

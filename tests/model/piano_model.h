@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A reference model of the main window's piano and lists, written from the rules of the
 // program rather than from its code: what every key shows, where the focus is and which
 // device calls and MIDI messages each user event must cause. The random test drives the

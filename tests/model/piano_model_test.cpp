@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window against the reference model: thousands of random user events
 // (keys with X11's auto-repeat, Tab, Shift and Ctrl, presses, double clicks and drags with
 // any button, list clicks, the demo lock) go through the window as toolkit events, and
@@ -23,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_deb.sh DEB APP_ID TITLE VERSION MARKER
 # Installs the Debian package DEB with apt as a user would (apt-get install ./DEB), then
 # checks what is on disk: the program on PATH printing "TITLE VERSION", its .desktop entry

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_lintian.sh DEB: lintian, Debian's own check of a package, finds no error in DEB.
 # Its warnings and notes are printed; an error fails the test and is named.
 set -uo pipefail

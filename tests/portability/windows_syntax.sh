@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles each source for syntax only with a Windows compiler, all at once.
 #   windows_syntax.sh <compiler> "<flag;flag;...>" <source>...
 set -uo pipefail

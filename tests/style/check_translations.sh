@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a language lacks a message: lupdate is run over the sources into copies of
 # translations/*.ts, and each copy must then hold no unfinished message (a text new in
 # the sources or never translated), no vanished or obsolete one (a translation whose text

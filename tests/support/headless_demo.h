@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the demo's seams: a host that only keeps the stop flag, an event pump with
 // nothing to pump, a random source that always draws 0, and a sleep that runs a test's
 // script instead of sleeping.

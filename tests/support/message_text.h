@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short MIDI message as the widget tests compare it: its three bytes in hex, status
 // first ("90 3C 64"), from the word the MIDI services take.
 #pragma once

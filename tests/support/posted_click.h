@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A left click as the window system delivers it: press and release queued for the next
 // event pump, so a test can have it handled inside a demo's pump.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fails a QtTest run in which Qt printed a warning or a critical message that the program
 // caused. ZELBRIN_QTEST_MAIN(TestClass) stands in for QTEST_MAIN: it watches from before
 // the QApplication is made until after it is gone, passes every message on unchanged (to

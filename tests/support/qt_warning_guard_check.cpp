@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The warning guard itself, run through QtTest as the widget tests run: a warning or a
 // critical message inside a test function and one after the run make the run fail and
 // are listed; a declared one and the offscreen platform's own notes do not count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small stand-ins shared by the unit tests: the error presenter that records each box,
 // a list control over a vector, and a key focus that counts its requests.
 #pragma once

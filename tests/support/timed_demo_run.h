@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real demo frame and steps run headless on the recording MIDI services, with a sleep
 // that moves a clock instead of waiting: every message the demo sends, with the sum of
 // the sleeps before it. What the tests compare an exported demo with.
@@ -7,8 +8,8 @@
 #include <vector>
 
 #include "demo/demo_player.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::testing {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes for the system tests: a program started with its output in a file,
 // stopped by its own pid (never by name), and a JACK dummy server under a name of its
 // own that is always stopped, with its leftovers, when the fixture goes. A program that
@@ -22,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "midi/services/jack_monitor.h"
+#include "backends/system/jack/jack_monitor.h"
 #include "own_shm.h"
 
 namespace zelbrin::testing {

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the built-in synthesizer holds while its SoundFont loads and plays once it is
 // ready: which messages leave something, the order it is played in, its bound, a failed
 // load, and the hand-over to the sending thread at the release.
-#include "midi/services/hold_until_ready_buffer.h"
+#include "backends/system/synth/hold_until_ready_buffer.h"
 
 #include <gtest/gtest.h>
 

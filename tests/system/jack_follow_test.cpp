@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system services following a real JACK server (dummy driver) as ports and the
 // server itself come and go: the devices-changed notice comes within a second of the
 // change, and the reading then taken lists what the server lists, in its order. Also
@@ -17,11 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

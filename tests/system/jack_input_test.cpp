@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's MIDI input on a real JACK server (dummy driver), with jack_midiseq as
 // the sender: its port is there at once under the program's name, the notes arrive in
 // order, a source that is disconnected or quits is told, and the port comes back on a
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

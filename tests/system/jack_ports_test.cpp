@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK MIDI ports as a musician meets them: a real JACK server (dummy driver) with
 // jack_midi_dump as the receiving program, reached through the system services.
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/jack/jack_monitor.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

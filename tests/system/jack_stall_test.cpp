@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK server that stalls (stopped with SIGSTOP, as a swapped-out or debugged one
 // is) under a running program: closing a port, opening one, the exit and the start-up
 // each give up on it within a second and go on, and once it answers again what was
@@ -13,10 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/bounded_call.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

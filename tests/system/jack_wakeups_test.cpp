@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A peer that leaves while a client of this process opens leaves a stale entry in
 // libjack's table of wake-ups; the next client of ours given that entry is never woken
 // and the server's graph stalls. Against a real dummy server, with a peer that closes
@@ -13,8 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "backends/system/jack/jack_monitor.h"
 #include "child_process.h"
-#include "midi/services/jack_monitor.h"
 
 namespace zelbrin::midi {
 namespace {

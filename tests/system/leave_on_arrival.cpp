@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK peer that closes its client the moment another client arrives at the server:
 // it leaves while the newcomer is still opening. Prints "ready" once its own client is
 // active.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A /dev/shm of the test process's own, entered before main.
 //
 // jack2 names a client's socket in /dev/shm by the client's name and the user alone,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the built-in synthesizer answers its first open from a sound server it finds
 // running: the quick look for PulseAudio's socket, and a server that answers the look
 // but fails FluidSynth's own connection. The servers here are unix sockets of the
@@ -16,9 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "backends/system/synth/sound_server_probe.h"
+#include "backends/system/system_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/sound_server_probe.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

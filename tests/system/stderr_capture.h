@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catches what this process writes to stderr (fd 2, so libraries' own writes too)
 // while a capture is alive.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in synthesizer's sound, rendered offline by FluidSynth with the system's
 // General MIDI SoundFont: pitch, note-off, instruments, banks, every channel and note,
 // and what happens to messages sent before the SoundFont is ready.
@@ -16,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
+#include "backends/system/synth/soundfont_locator.h"
+#include "backends/system/system_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/soundfont_locator.h"
-#include "midi/services/system_midi_services.h"
 
 namespace zelbrin::midi {
 namespace {

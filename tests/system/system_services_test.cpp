@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system services' own rules, with no sound server and no MIDI system: device
 // numbering, handles, message checking, error texts, the SoundFont search, and
 // silence when the ALSA sequencer or JACK is missing.
@@ -19,14 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/common/bounded_call.h"
+#include "backends/system/jack/jack_midi_client.h"
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/synth/soundfont_locator.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
-#include "midi/services/bounded_call.h"
-#include "midi/services/jack_midi_client.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/short_message_bytes.h"
-#include "midi/services/soundfont_locator.h"
-#include "midi/services/system_midi_services.h"
+#include "midi/short_message_bytes.h"
 #include "stderr_capture.h"
 
 namespace zelbrin::midi {

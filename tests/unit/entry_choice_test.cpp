@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which entry a word from the command line names, over lists shaped like the device list
 // and the instrument list.
 #include "midi/entry_choice.h"

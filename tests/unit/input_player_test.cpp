@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing what arrives at the MIDI input: which keys show pressed (and held by which
 // source), what goes on to the device, what is dropped as no channel message, and the
 // boxes of a device that refuses it.
@@ -10,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "piano/piano.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::piano {

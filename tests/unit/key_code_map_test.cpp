@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key events to key-table codes, with the values X11 delivers on US, German and French
 // layouts (keycode = PC scan code + 8, keysym with the modifiers applied), and those
 // Windows delivers (scan code, virtual-key code, text) on the same layouts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/midi_cmd.h"
 
 #include <gmock/gmock.h>
@@ -5,7 +6,7 @@
 
 #include <functional>
 
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::midi {

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "piano/piano.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "midi/services/recording_midi_services.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::piano {

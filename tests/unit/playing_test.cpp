@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live playing shaped by the playing state: the pedal, the octave shift, the velocity
 // steps, Esc, the channel and the two mouse options, each row a series of the piano's
 // events against the exact words and device calls that reach the open device.
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "piano/input_player.h"
 #include "piano/piano.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::piano {

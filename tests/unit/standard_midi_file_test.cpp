@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a type-0 Standard MIDI File, checked against the file format itself: a
 // reader that misreads a delta time or a message length loses every event after it.
 #include "midi/standard_midi_file.h"

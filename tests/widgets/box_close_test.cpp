@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real message boxes over the main window, closed every way a user closes them: the
 // device and instrument chosen stay as they were, whichever control had the focus, and
 // a port that went and comes back is opened again with its instrument. The recording
@@ -13,9 +14,9 @@
 #include <map>
 #include <memory>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 #include "ui/modal_exit_key.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list following the system's ports, on the offscreen platform with the
 // recording MIDI services: the services tell of a change (from any thread), the window
 // reads the list again on its own thread and keeps the chosen entry by its name; a
@@ -10,11 +11,11 @@
 #include <memory>
 #include <thread>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/headless_demo.h"
 #include "support/message_text.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
 #include "ui/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call at a window's first paint: not before the window is on the screen, once only,
 // and not at all for a window that goes first.
 #include "ui/first_paint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's playing keys and Keys menu with the recording MIDI services: what
 // reaches the device for Space, Page Up and Down, Up and Down, Esc, the menu's items,
 // a device switch, the exit and the mouse options, and what the menu bar shows.
@@ -13,8 +14,8 @@
 #include <map>
 #include <memory>
 
-#include "midi/services/recording_midi_services.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with the recording MIDI services: what reaches the device for the
 // user's key presses, clicks, list choices and the exit, and what the window shows.
 #include "ui/main_window.h"
@@ -17,8 +18,8 @@
 #include <map>
 #include <memory>
 
-#include "midi/services/recording_midi_services.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/piano_key.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message boxes come one at a time: a box asked for while another is up
 // waits for it to close, and the exit drops the boxes still waiting.
 #include "ui/message_box_presenter.h"

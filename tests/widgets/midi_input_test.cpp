@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input playing the main window, on the offscreen platform with the recording
 // MIDI services: what a test delivers from a thread of its own (as the input's threads
 // do) lights the keys and passes through to the open device, on the window's thread
@@ -13,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/headless_demo.h"
 #include "support/message_text.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
 #include "ui/input_link.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The style's deferred icon: a menu bar built under it loads no image-format plugin, as
 // one built under the plain style does, and every icon it hands out draws as the base
 // style's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device names and error texts as the system's MIDI services give them, in the ANSI code
 // page on Windows and in UTF-8 elsewhere, show as the same characters in the device list
 // and in the program's message box.
@@ -13,9 +14,9 @@
 #include <windows.h>
 #endif
 
-#include "midi/services/recording_midi_services.h"
 #include "midi/services/result_codes.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "ui/main_window.h"
 #include "ui/message_box_presenter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows in every language the program speaks, English among them: each text in its
 // fixed place draws whole within it (judged from the pixels the place draws, and for the
 // plain labels from the font's own measure too), at the scale the run was started with
@@ -21,9 +22,9 @@
 
 #include "demo/demo_scores.h"
 #include "i18n/core_texts.h"
-#include "midi/services/recording_midi_services.h"
 #include "support/headless_demo.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/about_window.h"
 #include "ui/demo_menu.h"
@@ -31,8 +32,8 @@
 #include "ui/message_box_presenter.h"
 
 #if ZELBRIN_HAVE_SYSTEM_SERVICES
+#include "backends/system/system_midi_services.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/system_midi_services.h"
 #endif
 
 using zelbrin::i18n::Translations;

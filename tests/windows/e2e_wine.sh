@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed zelbrin.exe under Wine, in a prefix and an X server of its own, loading
 # nothing but what lies beside it. Wine has no MIDI ports here, so start-up shows boxes:
 # each closes with Enter. Then the main window shows with its title and client size, a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer under Wine, in a prefix and an X server of its own: run silently
 # (/S), it lays down under C:\Program Files\Zelbrin the same files as the installed folder
 # the ZIP holds, plus its uninstaller; it lists that uninstaller in Windows' installed

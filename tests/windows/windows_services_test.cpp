@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output port and the device list on the real Windows services. Under Wine on a
 // machine without MIDI hardware these answer as Windows does with no MIDI ports.
 #include <gmock/gmock.h>
@@ -6,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "backends/windows/windows_midi_services.h"
 #include "midi/midi_out.h"
 #include "midi/services/result_codes.h"
-#include "midi/services/windows_midi_services.h"
 #include "support/test_doubles.h"
 
 namespace zelbrin::midi {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the tests that run Windows programs under Wine: a prefix in $WORK and an
 # Xvfb display of the test's own, both gone on every way out, and the look-ups of the
 # program's windows. Needs RUN (the Wine launcher) and WORK; sets WINEPREFIX, DISPLAY.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's MIDI input, beside the output services: one input port that other
 // programs and keyboards connect to, whose channel messages and lost sources are handed
 // on as they arrive, on the input's own threads. Nothing here knows about keys or windows.

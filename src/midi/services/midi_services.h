@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI output services the output port is written against: six calls with the
 // contract of the Windows multimedia MIDI output API, so the same port logic runs on
 // the real Windows services, on the Linux system services and on the test double;
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "midi/services/midi_input_services.h"
 
@@ -22,6 +24,11 @@ using MidiOutHandle = std::uintptr_t;
 
 // Device ids as the services take them: the port number, or the all-ones id for the mapper.
 inline constexpr std::uint32_t MidiMapperId = 0xFFFFFFFFu;
+
+// The texts the services write into fixed fields (a product name, an error text) are
+// UTF-8 on the system services, cut at a character boundary: of text's bytes, all when
+// they fit in limit bytes, else the most that end at a boundary.
+std::size_t utf8CutLength(std::string_view text, std::size_t limit);
 
 // Capabilities record with the layout of MIDIOUTCAPSA (52 bytes). Only the product name
 // is ever read, through productName().

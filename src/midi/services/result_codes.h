@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result codes of the MIDI services. 1..11 keep the meaning of the Windows multimedia
 // codes (MMSYSERR_*), so the Windows services and ours agree where a cause is shared;
 // the codes from 64 up are causes that only the system services have. (The Windows
