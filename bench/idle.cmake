@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What Zelbrin costs sitting idle on JACK (synthesizer chosen, a JACK port chosen) against
 # the minimal Qt + RtMidi program of the key latency bench and a bare FluidSynth program,
 # alternating in one run under Xvfb: CPU, wake-ups a second and threads, as ratios; and

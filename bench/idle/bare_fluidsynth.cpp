@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idle bench's measure for the built-in synthesizer: a program that does nothing but
 // run FluidSynth on JACK with a General MIDI SoundFont loaded, at FluidSynth's defaults
 // otherwise, until SIGTERM or SIGINT.

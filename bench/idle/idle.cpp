@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a program costs sitting idle on JACK, side by side in one run: the minimal Qt +
 // RtMidi program (the benches' floor, its JACK MIDI output open to a port of ours), a
 // bare program that only runs FluidSynth on JACK, Zelbrin with its built-in synthesizer
