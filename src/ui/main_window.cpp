@@ -25,6 +25,7 @@
 #include "ui/help_label.h"
 #include "ui/input_link.h"
 #include "ui/piano_key.h"
+#include "ui/state_label.h"
 #include "ui/twips.h"
 
 namespace zelbrin::ui {
@@ -314,10 +315,9 @@ void MainWindow::buildKeysMenu() {
 
     // The state at a glance, at the bar's right end; as tall as the bar's own captions,
     // so the window keeps its size.
-    lblPlaying_ = new QLabel(menuBar());
+    lblPlaying_ = new StateLabel(menuBar());
     lblPlaying_->setObjectName(QStringLiteral("lblPlaying"));
     lblPlaying_->setContentsMargins(0, 0, 6, 0);
-    lblPlaying_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(lblPlaying_, Qt::TopRightCorner);
 }
 
@@ -471,7 +471,7 @@ void MainWindow::playingChanged() {
                               .arg(signedNumber(playing.octave))
                               .arg(playing.velocity)
                               .arg(playing.channel + 1);
-    lblPlaying_->setText(shown);
+    lblPlaying_->showText(shown);
     lblPlaying_->setAccessibleName(shown);
     input_.setOctave(playing.octave);
 }

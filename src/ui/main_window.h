@@ -39,6 +39,7 @@ namespace zelbrin::ui {
 class ChoiceList;
 class DemoMenu;
 class DeviceChoice;
+class StateLabel;
 class HelpLabel;
 class InputLink;
 class PianoKey;
@@ -193,7 +194,7 @@ private:
     QAction* mnuVelocityByPosition_ = nullptr;
     QAction* mnuGlide_ = nullptr;
     QAction* mnuAllNotesOff_ = nullptr;
-    QLabel* lblPlaying_ = nullptr;  // the menu bar's corner
+    StateLabel* lblPlaying_ = nullptr;  // the menu bar's corner
 
     bool demoStop_ = false;
     bool exiting_ = false;
