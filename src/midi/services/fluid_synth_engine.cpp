@@ -151,6 +151,12 @@ bool FluidSynthEngine::openAudio(const std::string& driver) {
     return driver_ != nullptr;
 }
 
+void FluidSynthEngine::closeAudio() {
+    if (driver_ == nullptr) return;
+    delete_fluid_audio_driver(driver_);
+    driver_ = nullptr;
+}
+
 int FluidSynthEngine::sampleRate() {
     double rate = 0;
     fluid_settings_getnum(settings_, "synth.sample-rate", &rate);

@@ -27,6 +27,7 @@ public:
     bool valid() const { return synth_ != nullptr; }
 
     bool openAudio(const std::string& driver) override;
+    void closeAudio() override;
     void leaveAudioUnclosed() override { driver_ = nullptr; }
     int sampleRate() override;
     bool loadSoundFont(const std::filesystem::path& file) override;

@@ -40,6 +40,7 @@ FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(option
         jackConnectingUntil_ = SteadyClock::now() + JackMonitor::CallBound;
     }
     loader_ = std::thread([this] { load(); });
+    if (!options_.offline) closer_ = std::thread([this] { closeWhenIdle(); });
 }
 
 FluidSynthPort::~FluidSynthPort() {
@@ -53,6 +54,7 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
         changed_.notify_all();
     }
     if (loader_.joinable()) loader_.join();
+    if (closer_.joinable()) closer_.join();
     jackConnecting_.abandon();
     audio_.shutdown(deadline, std::move(engine_));
 }
@@ -259,10 +261,91 @@ void FluidSynthPort::reopenAudio() {
         std::lock_guard lock(mutex_);
         if (!setUpDone_ || setUpResult_ != result::NoError) return;  // the loader's until then
     }
-    audio_.reopen(options_.clientName, engine_.get());
+    audio_.reopen(options_.clientName, engine_);
+}
+
+void FluidSynthPort::close(SteadyClock::time_point) {
+    std::lock_guard lock(mutex_);
+    if (handles_ > 0 && --handles_ == 0) idleSince_ = SteadyClock::now();
+    changed_.notify_all();
+}
+
+void FluidSynthPort::closeWhenIdle() {
+    std::unique_lock lock(mutex_);
+    const auto idle = [this] {
+        return loadDone_ && setUpResult_ == result::NoError && handles_ == 0 && !outputClosed_;
+    };
+    for (;;) {
+        changed_.wait(lock, [&] { return quitting_ || idle(); });
+        if (quitting_) return;
+        if (changed_.wait_until(lock, idleSince_ + options_.idleClose, [&] { return quitting_ || !idle(); }))
+            continue;
+        lock.unlock();
+        closeOutput();
+        lock.lock();
+    }
+}
+
+void FluidSynthPort::closeOutput() {
+    const std::lock_guard output(outputMutex_);
+    std::string driver;
+    {
+        std::lock_guard lock(mutex_);
+        if (quitting_ || handles_ != 0 || outputClosed_) return;
+        driver = driverName_;
+    }
+    // What still sounds is ended (All Sound Off on each channel): it would go on from
+    // where it stopped once the output opens again.
+    for (unsigned char channel = 0; channel < 16; ++channel)
+        engine_->play({{static_cast<unsigned char>(0xB0 | channel), 120, 0}, 3});
+    bool closed = true;
+    if (driver == "jack") {
+        closed = audio_.close(SteadyClock::now() + JackMonitor::CallBound, engine_);
+    } else {
+        engine_->closeAudio();
+    }
+    std::lock_guard lock(mutex_);
+    // A reopen under way after a server's loss keeps it open a while longer.
+    if (closed) {
+        outputClosed_ = true;
+    } else {
+        idleSince_ = SteadyClock::now();
+    }
+}
+
+MidiResult FluidSynthPort::reopenOutput() {
+    std::string driver;
+    {
+        std::lock_guard lock(mutex_);
+        driver = driverName_;
+    }
+    const bool opened = driver == "jack" ? audio_.open(options_.clientName, engine_,
+                                                       SteadyClock::now() + JackMonitor::CallBound)
+                                         : engine_->openAudio(driver);
+    if (!opened) return result::NoAudio;
+    std::lock_guard lock(mutex_);
+    outputClosed_ = false;
+    return result::NoError;
 }
 
 MidiResult FluidSynthPort::open() {
+    if (const MidiResult status = openShared(); status != result::NoError) return status;
+    const std::lock_guard output(outputMutex_);
+    bool closed = false;
+    {
+        std::lock_guard lock(mutex_);
+        closed = outputClosed_;
+    }
+    if (closed) {
+        if (const MidiResult status = reopenOutput(); status != result::NoError) return status;
+    }
+    std::lock_guard lock(mutex_);
+    ++handles_;
+    changed_.notify_all();
+    return result::NoError;
+}
+
+MidiResult FluidSynthPort::openShared() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return searched_; });
     if (!setUpDone_ && !started_ && !answeredAt_) {

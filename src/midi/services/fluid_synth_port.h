@@ -62,6 +62,11 @@ struct SynthOptions {
     std::chrono::milliseconds loadDelay{0};
     // The engine library (see synth_engine_library.h); empty: where it is installed.
     std::filesystem::path engineLibrary;
+    // How long after its last handle closes the audio output closes, the SoundFont and
+    // the synthesizer's state kept: a JACK server then wakes no client of the
+    // synthesizer's each period, and a sound server plays no stream of silence. The next
+    // open opens it again.
+    std::chrono::milliseconds idleClose{3000};
 };
 
 class FluidSynthPort : public DevicePort {
@@ -80,7 +85,9 @@ public:
     // to load or would play nothing, see soundFontFault), NoSynthesizer (its engine
     // library is missing) or NoAudio. Waits for the set-up
     // (finding the files, opening the audio output: a few milliseconds), never for the
-    // SoundFont load itself. Opens nothing: any number of opens share the synthesizer.
+    // SoundFont load itself. Any number of opens share the synthesizer. An audio output
+    // closed for idleness (see SynthOptions::idleClose) opens again here, with the driver
+    // the set-up chose, within JackMonitor::CallBound: NoAudio when it does not.
     MidiResult open() override;
 
     // Plays one message. Before the SoundFont is ready the message is held, not lost
@@ -88,8 +95,10 @@ public:
     // file found loaded, NoAudio once the JACK server that took the sound has shut down.
     MidiResult send(const ShortMessageBytes& message) override;
 
-    // Does nothing: the synthesizer stays loaded for the next open until shutdown.
-    void close(SteadyClock::time_point) override {}
+    // Lets go of one open. Once the last has gone, the audio output closes
+    // SynthOptions::idleClose later, unless an open comes first; the synthesizer stays
+    // loaded for the next open until shutdown.
+    void close(SteadyClock::time_point) override;
 
     std::string name() const override { return Name; }
     // The systems' port lists never hold the synthesizer.
@@ -145,7 +154,14 @@ private:
     // own), or no driver opened.
     enum class AudioStart { Open, Opening, None };
 
+    // What open answers before the output's reopen: the set-up's result.
+    MidiResult openShared();
     void load();
+    // The closer's thread: closes the audio output once no handle has been open for
+    // SynthOptions::idleClose.
+    void closeWhenIdle();
+    void closeOutput();
+    MidiResult reopenOutput();
     // Tries the drivers from next on, leaving next after the one that started.
     AudioStart openAudio(std::size_t& next);
     void finishAudioSetUp();
@@ -185,8 +201,16 @@ private:
     HoldUntilReadyBuffer held_;
     std::atomic<bool> ready_{false};
 
+    // The opens not yet closed, and when the last went: guarded by mutex_.
+    int handles_ = 0;
+    SteadyClock::time_point idleSince_ = SteadyClock::now();
+    // The audio output was closed for idleness: guarded by mutex_, changed under
+    // outputMutex_ too, which takes one change of the output (a close, a reopen) at a time.
+    bool outputClosed_ = false;
+    std::mutex outputMutex_;
+
     // Written by the loader before setUpDone_ is set, read-only afterwards.
-    std::unique_ptr<SynthEngine> engine_;
+    std::shared_ptr<SynthEngine> engine_;
     int actualSampleRate_ = 0;
     // The channels whose General MIDI default preset has been chosen: the loader's until
     // held_ is released, the sending thread's afterwards.
@@ -202,6 +226,7 @@ private:
     std::shared_ptr<JackMonitor> jackFound_;
 
     std::thread loader_;
+    std::thread closer_;
 };
 
 }  // namespace zelbrin::midi

@@ -25,8 +25,9 @@ struct SynthEngineSettings {
 };
 
 // Not thread-safe except where said: one thread sets it up and loads, then one sends,
-// while the audio driver's thread renders. The audio output (openAudio,
-// leaveAudioUnclosed) may be opened again on a thread of its own while another sends.
+// while the audio driver's thread renders. The audio output (openAudio, closeAudio,
+// leaveAudioUnclosed) may be opened and closed on a thread of its own while another
+// sends, one such call at a time.
 class SynthEngine {
 public:
     // Closes the audio output (unless it was left, see leaveAudioUnclosed), then frees
@@ -36,8 +37,11 @@ public:
     // Opens FluidSynth's audio driver of that name ("pulseaudio", "alsa", "jack"); false
     // when FluidSynth lacks it or it does not open. At most one is open.
     virtual bool openAudio(const std::string& driver) = 0;
+    // Closes the audio driver open, if any, keeping the synthesizer and all it holds:
+    // openAudio may open one again. Waits for the driver's thread to end.
+    virtual void closeAudio() = 0;
     // For a driver whose server has gone: libjack crashes on closing its client, so the
-    // destructor leaves it as it is.
+    // destructor and closeAudio leave it as it is.
     virtual void leaveAudioUnclosed() = 0;
     // The rate the synthesizer renders at: a JACK driver adopts the server's.
     virtual int sampleRate() = 0;
