@@ -90,7 +90,7 @@ wait_for_app 30 "key 31 at the returning peer-a" grep -q '90 54 00' "$WORK/peer-
 
 # The JACK server stops and starts again under its name. The built-in synthesizer plays
 # through it when chosen; while a port is, its audio ports are closed.
-SYNTH_LEFT="Zelbrin Synthesizer:left"
+SYNTH_LEFT="Zelbrin:left"
 synth_feeds_playback() {
     jack_connections_of "$SYNTH_LEFT" | grep -qx 'system:playback_1'
 }

@@ -38,7 +38,7 @@ std::string ownClientName() {
 
 // The synthesizer's two audio ports, as the server names them.
 std::string synthPort(const char* side) {
-    return ownClientName() + " Synthesizer:" + side;
+    return ownClientName() + ":" + side;
 }
 
 SystemServicesOptions synthOnJack() {

@@ -34,12 +34,14 @@ class JackMonitor;
 struct SynthOptions {
     // Searched for the SoundFont (see findGeneralMidiSoundFonts).
     std::vector<std::filesystem::path> soundFontDirs;
-    // FluidSynth audio drivers, tried in this order until one opens. "jack" is tried
-    // only while a JACK server runs, so none is ever started; "file" is never tried.
+    // FluidSynth audio drivers, tried in this order until one opens, but "jack": the
+    // program's own JACK client then renders the synthesizer (see SynthAudio), tried only
+    // while a JACK server runs, so none is ever started. "file" is never tried.
     std::vector<std::string> audioDrivers = {"pulseaudio", "alsa", "jack"};
     // No audio driver at all: the sound is pulled with renderOffline.
     bool offline = false;
-    // Client name at the sound server (the JACK client, the PulseAudio stream).
+    // Client name at the sound server (the PulseAudio stream; on JACK, the name of the
+    // client that looks for the server, with " monitor").
     std::string clientName = "Zelbrin Synthesizer";
     int sampleRate = 48000;
     // Frames per period and periods of output buffering, where the server honours them.
@@ -73,8 +75,10 @@ class FluidSynthPort : public DevicePort {
 public:
     static constexpr const char* Name = "Zelbrin GM Synthesizer";
 
-    // Starts finding and loading the SoundFont and opening the audio output at once.
-    explicit FluidSynthPort(SynthOptions options);
+    // Starts finding and loading the SoundFont and opening the audio output at once. The
+    // sound goes to JACK through the program's client that jackClients gives (see
+    // SynthAudio), and without one never to JACK.
+    explicit FluidSynthPort(SynthOptions options, SynthAudio::ClientSource jackClients = nullptr);
     // Shuts down as shutdown does, within JackMonitor::CallBound.
     ~FluidSynthPort() override;
     FluidSynthPort(const FluidSynthPort&) = delete;
@@ -114,11 +118,11 @@ public:
     // Starts the set-up now, if it has not started (see SynthOptions::loadDelay).
     void start();
 
-    // A JACK server runs again after the one that took the sound shut down: starts
-    // opening the sound on it off the caller's thread and returns at once (see
-    // SynthAudio::reopen). Sends fail with NoAudio until it plays again. Does nothing
-    // while the set-up is under way.
-    void reopenAudio();
+    // A JACK server, which monitor watches, runs again after the one that took the sound
+    // shut down: starts opening the sound on it off the caller's thread and returns at
+    // once (see SynthAudio::reopen). Sends fail with NoAudio until it plays again. Does
+    // nothing while the set-up is under way.
+    void reopenAudio(std::shared_ptr<JackMonitor> monitor);
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
@@ -139,7 +143,7 @@ public:
     // The drivers tried at set-up, in order, by their display names ("PulseAudio").
     std::vector<std::string> triedDrivers();
     // Output buffering as configured: periods x period / rate for PulseAudio and ALSA,
-    // one JACK period for JACK. 0 when no driver is open.
+    // one JACK period for JACK (while it is open). 0 when no driver is open.
     double outputLatencyMs();
     // The SoundFont file: from the set-up on the one being loaded, once the load is done
     // the one that loaded; empty when none was found or none loaded.
@@ -168,9 +172,7 @@ private:
     void finishSetUp(MidiResult result);
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
-    // The loader's, once the synthesizer plays through JACK: the monitor of the sound's
-    // server, in place of serverFound.
-    void watchJackAudio(const std::shared_ptr<JackMonitor>& serverFound);
+    SynthEngineSettings engineSettings(int sampleRate) const;
     void waitForSetUp();
     // Whether the engine library is there and a sound server runs that FluidSynth's
     // drivers will find (or none is needed).
@@ -217,7 +219,6 @@ private:
     std::array<bool, 16> presetChosen_{};
     // Set by the loader before setUpDone_ is set, when the sound goes to JACK.
     SynthAudio audio_;
-    std::uint64_t jackLossesAtOpen_ = 0;  // the JACK driver's, set by jackOpening_
     // The JACK server looked for from the construction on.
     std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;
