@@ -3,13 +3,16 @@
 // this program, from before its fork to the moment the synthesizer is ready, so the
 // figure includes starting the process; the sends run against a JACK dummy server
 // started here, with jack_midi_dump as the port's peer.
+#include <jack/jack.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +116,101 @@ SendTimes timeSends(midi::MidiServices& services, midi::MidiOutHandle handle) {
 
 }  // namespace
 
+// A JACK client of the bench's own that hears what reaches its input: the JACK clock's
+// time (microseconds) of the first cycle that brought sound, once armed.
+class Ear {
+public:
+    Ear() {
+        client_ = jack_client_open("bench ear", JackNoStartServer, nullptr);
+        if (client_ == nullptr) return;
+        input_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, &Ear::process, this);
+        if (input_ == nullptr || jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~Ear() {
+        if (client_ != nullptr) jack_client_close(client_);
+    }
+    Ear(const Ear&) = delete;
+    Ear& operator=(const Ear&) = delete;
+    bool ready() const { return client_ != nullptr; }
+    // Connects to port and waits a few periods for the connection to carry.
+    bool listenTo(const char* port) {
+        if (jack_connect(client_, port, jack_port_name(input_)) != 0) return false;
+        std::this_thread::sleep_for(10ms);
+        return true;
+    }
+    void arm() { heardAt_.store(0, std::memory_order_release); }
+    std::uint64_t now() const { return jack_get_time(); }
+    // The time sound was first heard since arm(), waiting up to a second; 0 when it was not.
+    std::uint64_t heard() const {
+        testing::waitFor([&] { return heardAt_.load(std::memory_order_acquire) != 0; }, 1s);
+        return heardAt_.load(std::memory_order_acquire);
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<Ear*>(arg);
+        const auto* samples = static_cast<const float*>(jack_port_get_buffer(self->input_, frames));
+        if (self->heardAt_.load(std::memory_order_relaxed) == 0 &&
+            std::any_of(samples, samples + frames, [](float x) { return std::fabs(x) > 1e-4f; }))
+            self->heardAt_.store(jack_get_time(), std::memory_order_release);
+        return 0;
+    }
+    jack_client_t* client_ = nullptr;
+    jack_port_t* input_ = nullptr;
+    std::atomic<std::uint64_t> heardAt_{0};
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The synthesizer's first note with its output open, and after it was closed for
+// idleness and opened again by the open (which is timed too), side by side.
+void timeReopens(midi::SystemMidiServices& services) {
+    Ear ear;
+    if (!ear.ready()) {
+        std::printf("no listening client; no reopen figures\n");
+        return;
+    }
+    constexpr int Rounds = 15;
+    const auto noteAfter = [&](midi::MidiOutHandle handle) {
+        ear.arm();
+        const std::uint64_t sent = ear.now();
+        services.shortMsg(handle, 0x007F4590);
+        const std::uint64_t heard = ear.heard();
+        services.shortMsg(handle, 0x00004590);
+        std::this_thread::sleep_for(50ms);
+        return heard != 0 ? (heard - sent) / 1000.0 : -1.0;
+    };
+    std::vector<double> open, reopen, reopened;
+    for (int round = 0; round < Rounds; ++round) {
+        midi::MidiOutHandle synth = 0;
+        const double start = monotonicMs();
+        if (services.open(&synth, 0) != midi::result::NoError) continue;
+        const double took = monotonicMs() - start;
+        if (!ear.listenTo("Zelbrin:left")) continue;
+        reopen.push_back(took);
+        reopened.push_back(noteAfter(synth));
+        open.push_back(noteAfter(synth));
+        services.close(synth);
+        // The output closes idleClose later; its ports go with it.
+        std::this_thread::sleep_for(300ms);
+    }
+    std::printf("\nThe synthesizer's output, closed while no handle is open (%zu rounds):\n", reopen.size());
+    std::printf("  open of the closed output: median %.2f ms (its ports registered and connected)\n",
+                median(reopen));
+    std::printf(
+        "  first note after it: median %.2f ms, send to the cycle that brought it; with the output\n"
+        "  open all along: median %.2f ms (%.2fx)\n",
+        median(reopened), median(open), median(open) > 0 ? median(reopened) / median(open) : 0);
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
         return loadChild(argv[2], std::strcmp(argv[3], "dynamic") == 0);
@@ -150,6 +248,7 @@ int main(int argc, char** argv) {
 
     midi::SystemServicesOptions options;
     options.useAlsa = false;
+    options.synth.idleClose = 100ms;
     midi::SystemMidiServices services(options);
     midi::MidiOutHandle synth = 0;
     if (services.open(&synth, midi::MidiMapperId) != midi::result::NoError ||
@@ -198,5 +297,6 @@ int main(int argc, char** argv) {
                 toPort.median > 0 ? toSynth.median / toPort.median : 0);
     services.close(port);
     services.close(synth);
+    if (services.synth().audioDriver() == "jack") timeReopens(services);
     return 0;
 }

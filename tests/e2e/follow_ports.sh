@@ -5,7 +5,8 @@
 # port that comes and goes leaves the choice on its port; the chosen port going shows
 # one box, and its coming back opens it again without one; the JACK server stopped and
 # started again under its name takes its ports away and back, the chosen one reopened,
-# and the built-in synthesizer's sound comes back to the new server.
+# and the built-in synthesizer, closed while the port is chosen, plays through the new
+# server once it is chosen.
 #   follow_ports.sh <zelbrin binary> <scratch folder>
 set -euo pipefail
 source "$(dirname "$0")/servers.sh"
@@ -88,11 +89,17 @@ xdotool mousemove $((CLIENT_X + 600)) $((CLIENT_Y + 64 + 120)) click 1
 wait_for_app 30 "key 31 at the returning peer-a" grep -q '90 54 00' "$WORK/peer-a.log" ||
     fail "key 31 did not reach the returning peer-a"
 
-# The JACK server stops and starts again under its name.
+# The JACK server stops and starts again under its name. The built-in synthesizer plays
+# through it when chosen; while a port is, its audio ports are closed.
+SYNTH_LEFT="Zelbrin:left"
 synth_feeds_playback() {
-    jack_connections_of "Zelbrin Synthesizer:left" | grep -qx 'system:playback_1'
+    jack_connections_of "$SYNTH_LEFT" | grep -qx 'system:playback_1'
 }
-wait_until 30 synth_feeds_playback || fail "the built-in synthesizer does not play through the JACK server"
+synth_closed() {
+    local ports
+    ports=$($JACK_LSP 2>/dev/null) && ! grep -qx "$SYNTH_LEFT" <<<"$ports"
+}
+wait_until 30 synth_closed || fail "the built-in synthesizer still plays to the JACK server while a port is chosen: $($JACK_LSP | tr '\n' ' ')"
 stop_pids 150 "$E2E_JACKD_PID"
 # peer-a runs on without a server, as jack_midi_dump does: it is ended before a new one
 # takes its name (a live client of a server that has gone still waits on that name's
@@ -110,6 +117,7 @@ wait_for_app 30 "peer-a's row chosen again on the new server" list_row_chosen 2 
     fail "peer-a's row does not show chosen on the new server"
 wait_for_app 30 "the keyboard focus" main_window_has_focus || fail "the main window did not get the keyboard back"
 play_q_at peer-a 1
+click_row 1
 wait_for_app 30 "the synthesizer's sound on the new server" synth_feeds_playback ||
     fail "the built-in synthesizer's sound did not come back to the new server: $($JACK_LSP -c | tr '\n' ' ')"
 

@@ -5,6 +5,9 @@
 # chosen, and Zelbrin:out is connected to the chosen JACK port alone (to nothing while the
 # built-in synthesizer is chosen): at start-up, after device switches and after each of a
 # number of server restarts, where the chosen port is reconnected with its instrument.
+# The built-in synthesizer, which plays through JACK here (no other sound server runs),
+# adds Zelbrin:left and Zelbrin:right to that client, connected to the server's
+# playback ports, while it is chosen; a few seconds after a port is chosen they are gone.
 #   one_client.sh <zelbrin binary> <scratch folder> <device|list> [restarts]
 #     device: started with --device on one jack_midi_dump's port, then switched to another
 #     list:   started on the synthesizer, then switched to a port, back and to it again
@@ -26,21 +29,29 @@ start_peers() {
     start_peer midi-monitor
 }
 
-# The program's ports, those of any client named Zelbrin or Zelbrin-NN, one a line; the
-# built-in synthesizer's own client (Zelbrin Synthesizer) is another name.
+# The program's ports, those of any client named Zelbrin or Zelbrin-NN, or of any other
+# client whose name begins with Zelbrin, one a line.
 program_ports() {
-    $JACK_LSP 2>/dev/null | grep -E '^Zelbrin(-[0-9]+)?:' | sort
+    $JACK_LSP 2>/dev/null | grep -E '^Zelbrin' | sort
 }
-# Whether the program's ports are Zelbrin:in and Zelbrin:out and Zelbrin:out is connected
-# to $1 alone (nothing for an empty $1).
+MIDI_PORTS=$'Zelbrin:in\nZelbrin:out'
+SYNTH_PORTS=$'Zelbrin:in\nZelbrin:left\nZelbrin:out\nZelbrin:right'
+# Whether the program's ports are those of $3 (MIDI_PORTS by default), with Zelbrin:out
+# connected to $1 alone (nothing for an empty $1), and the synthesizer's, when they are
+# there, each to its playback port.
 names_hold() {
-    [ "$(program_ports)" = $'Zelbrin:in\nZelbrin:out' ] &&
-        [ "$(jack_connections_of Zelbrin:out | sort)" = "$1" ]
+    [ "$(program_ports)" = "${3:-$MIDI_PORTS}" ] &&
+        [ "$(jack_connections_of Zelbrin:out | sort)" = "$1" ] || return 1
+    [ "${3:-$MIDI_PORTS}" = "$MIDI_PORTS" ] ||
+        { [ "$(jack_connections_of Zelbrin:left)" = system:playback_1 ] &&
+            [ "$(jack_connections_of Zelbrin:right)" = system:playback_2 ]; }
 }
-# Waits for the names to hold with Zelbrin:out connected to $1 ($2 says when).
+# Waits for the names to hold with Zelbrin:out connected to $1 ($2 says when), the ports
+# those of $3 (MIDI_PORTS by default).
 expect_names() {
-    wait_for_app 30 "Zelbrin:in and Zelbrin:out, connected to '${1:-nothing}' ($2)" names_hold "$1" ||
-        fail "$2: the program's ports are [$(program_ports | tr '\n' ' ')], Zelbrin:out connected to [$(jack_connections_of Zelbrin:out | tr '\n' ' ')], expected Zelbrin:in and Zelbrin:out connected to [${1:-nothing}]"
+    local expected=${3:-$MIDI_PORTS}
+    wait_for_app 30 "$(tr '\n' ' ' <<<"$expected")with Zelbrin:out connected to '${1:-nothing}' ($2)" names_hold "$1" "$2" "$expected" ||
+        fail "$2: the program's ports are [$(program_ports | tr '\n' ' ')], Zelbrin:out connected to [$(jack_connections_of Zelbrin:out | tr '\n' ' ')], Zelbrin:left to [$(jack_connections_of Zelbrin:left | tr '\n' ' ')], expected [$(tr '\n' ' ' <<<"$expected")] with Zelbrin:out connected to [${1:-nothing}]"
 }
 # Waits for peer $1 to receive the list's instrument (program 0), then clicks key 31
 # ("[", a white key at x 584..617 below the reach of any black key) and waits for its
@@ -73,12 +84,12 @@ case "$CASE" in
         start_app "$APP"
         find_client_area "$WINDOW"
         wait_for_app 60 "the device list's entries" list_row_painted 2 || fail "the device list showed no row 2"
-        expect_names "" "started on the synthesizer"
+        expect_names "" "started on the synthesizer" "$SYNTH_PORTS"
         click_row 2
         expect_names peer-b:input "switched to peer-b:input"
         expect_plays_at peer-b "switched to peer-b:input"
         click_row 1
-        expect_names "" "switched back to the synthesizer"
+        expect_names "" "switched back to the synthesizer" "$SYNTH_PORTS"
         click_row 2
         expect_names peer-b:input "switched to peer-b:input again"
         CHOSEN=peer-b

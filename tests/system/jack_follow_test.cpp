@@ -264,7 +264,8 @@ TEST(JackFollowTest, AServerThatStopsAndStartsAgainTakesItsPortsAndTheSynthesize
     ASSERT_EQ(services.synth().audioDriver(), "jack");
     Notices notices;
     notices.attach(services);
-    const std::string synthPorts = "^" + ownClientName() + " Synthesizer:";
+    // The synthesizer's ports are the program's client's.
+    const std::string synthPorts = "^" + ownClientName() + ":(left|right)$";
     ASSERT_TRUE(waitFor([&] { return portsMatching(synthPorts).size() == 2; }, 5s));
     MidiOutHandle synth = 0;
     ASSERT_EQ(services.open(&synth, 0), result::NoError);
@@ -292,8 +293,8 @@ TEST(JackFollowTest, AServerThatStopsAndStartsAgainTakesItsPortsAndTheSynthesize
     EXPECT_TRUE(
         waitFor([&] { return (back = services.shortMsg(synth, 0x007F3C90)) == result::NoError; }, 15s))
         << "the synthesizer's send on the new server gave " << back;
-    const std::vector<std::string> played{ownClientName() + " Synthesizer:left -> system:playback_1",
-                                          ownClientName() + " Synthesizer:right -> system:playback_2"};
+    const std::vector<std::string> played{ownClientName() + ":left -> system:playback_1",
+                                          ownClientName() + ":right -> system:playback_2"};
     std::vector<std::string> seen;
     EXPECT_TRUE(waitFor([&] { return (seen = portsMatching(synthPorts)) == played; }, 5s))
         << "the synthesizer's ports on the new server: " << ::testing::PrintToString(seen);

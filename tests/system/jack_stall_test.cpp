@@ -149,12 +149,16 @@ TEST_F(JackStall, TheStartUpGivesUpWithinASecondAndFindsTheServerOnceItAnswers) 
     report("the exit of the program started meanwhile", timed([&] { started.reset(); }));
 }
 
-// The built-in synthesizer plays to JACK only where no other sound server works; its
-// FluidSynth driver's close waits on the server as RtMidi's does.
+// The built-in synthesizer plays to JACK only where no other sound server works; it
+// renders in the program's JACK client, whose close waits on the server as any does.
 TEST_F(JackStall, TheExitWithTheSynthesizerPlayingToJackGivesUpWithinASecond) {
     SystemServicesOptions options = portsOnly();
     options.synth.offline = false;
     options.synth.audioDrivers = {"jack"};
+    // A second program's client, under a name of its own: the server refuses a second
+    // client of a name this process holds already (JackServerError, where a second
+    // process is told the name is taken, and named "Zelbrin-01").
+    options.clientName = "Zelbrin second";
     auto withSynth = std::make_unique<SystemMidiServices>(options);
     MidiOutHandle synth = 0;
     ASSERT_EQ(withSynth->open(&synth, 0), result::NoError);

@@ -99,17 +99,35 @@ std::string systemErrorText(MidiResult code, const std::vector<std::string>& tri
 }
 
 SystemMidiServices::SystemMidiServices(SystemServicesOptions options)
-    : synth_(std::make_shared<FluidSynthPort>(withDefaultDirs(std::move(options.synth)))),
+    : jackForSynth_(std::make_shared<JackForSynth>()),
+      synth_(std::make_shared<FluidSynthPort>(
+          withDefaultDirs(std::move(options.synth)),
+          // The synthesizer plays through the program's JACK client: the services' own, for as
+          // long as they last.
+          [forSynth = jackForSynth_](std::shared_ptr<JackMonitor> monitor, SteadyClock::time_point deadline,
+                                     std::shared_ptr<JackMidiClient>* client) {
+              std::shared_ptr<JackMidi> jack;
+              {
+                  std::lock_guard lock(forSynth->mutex);
+                  jack = forSynth->jack.lock();
+              }
+              return jack != nullptr ? jack->clientOn(std::move(monitor), deadline, client)
+                                     : result::DeviceGone;
+          })),
       watch_(options.clientName, options.useAlsa, options.useJack),
       ports_(options.clientName, options.useAlsa, options.useJack, &watch_),
-      // The built-in synthesizer's first note comes before the program's JACK client,
-      // unless a JACK port is chosen first.
-      jack_(ports_, listener_,
-            [synth = synth_](const std::atomic<bool>& cutShort) {
-                const SteadyClock::time_point now = SteadyClock::now();
-                synth->waitForLoad(now + InputWaitForSynthAsked, now + InputWaitForSynth, &cutShort);
-            }),
-      input_(ports_, watch_, jack_, listener_) {}
+      // The built-in synthesizer's first note comes before the program's JACK client opens,
+      // unless a JACK port is chosen first or the synthesizer plays through it.
+      jack_(std::make_shared<JackMidi>(ports_, listener_,
+                                       [synth = synth_](const std::atomic<bool>& cutShort) {
+                                           const SteadyClock::time_point now = SteadyClock::now();
+                                           synth->waitForLoad(now + InputWaitForSynthAsked,
+                                                              now + InputWaitForSynth, &cutShort);
+                                       })),
+      input_(ports_, watch_, *jack_, listener_) {
+    std::lock_guard lock(jackForSynth_->mutex);
+    jackForSynth_->jack = jack_;
+}
 
 std::string SystemMidiServices::listNote() const {
     return pipeWirePortsNote();
@@ -124,7 +142,7 @@ SystemMidiServices::~SystemMidiServices() {
     // Ports first: their clients may still be sending while the synthesizer winds down.
     for (auto& [handle, port] : open_) port->close(deadline);
     open_.clear();
-    jack_.shutdown(deadline);
+    jack_->shutdown(deadline);
     ports_.shutdown(deadline);
     synth_->shutdown(deadline);
 }
@@ -140,7 +158,9 @@ std::uint32_t SystemMidiServices::getNumDevs() {
     // A server found again after the first: the synthesizer's sound, if that server's
     // predecessor took it, is reopened on it, once, off this thread.
     if (const std::uint64_t found = ports_.jackServersFound(); found != serversFound_) {
-        if (serversFound_ != 0) synth_->reopenAudio();
+        std::shared_ptr<JackMonitor> monitor;
+        if (serversFound_ != 0 && ports_.jackServer(SteadyClock::now(), &monitor) == result::NoError)
+            synth_->reopenAudio(std::move(monitor));
         serversFound_ = found;
     }
     // An open port missing from the reading is told so. A JACK port has then lost its
@@ -184,7 +204,7 @@ MidiResult SystemMidiServices::open(MidiOutHandle* handle, std::uint32_t deviceI
                                              [&](const auto& item) { return item.second->isPort(entry); });
         if (alreadyOpen) return ports_.present(entry) ? result::Allocated : result::DeviceGone;
         if (entry.system == PortSystem::Jack) {
-            port = jack_.port(entry);
+            port = jack_->port(entry);
         } else {
             port = ports_.port(entry);
         }

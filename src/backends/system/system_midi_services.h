@@ -3,15 +3,17 @@
 // (the mapper) and port 0 are the built-in General MIDI synthesizer, ports 1..N-1 the
 // writable ALSA sequencer ports and then the JACK MIDI input ports. Each open handle
 // holds its output through the DevicePort interface alone. On a JACK server the program is
-// one client, "Zelbrin", with its input "in" and its output "out" (see JackMidi), beside
-// the port list's monitor, which the server never wakes; the MIDI input is that "in" and
-// an ALSA port "in" of the program's sequencer client (see SystemMidiInput).
+// one client, "Zelbrin", with its input "in" and its output "out" (see JackMidi), and the
+// synthesizer's "left" and "right" while it plays through JACK, beside the monitors, which
+// the server never wakes; the MIDI input is that "in" and an ALSA port "in" of the
+// program's sequencer client (see SystemMidiInput).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,12 +86,19 @@ public:
 private:
     void readPortsOnce();
 
+    // The JACK client the synthesizer's sound goes to, for as long as this lasts: the
+    // synthesizer's threads may outlive it.
+    struct JackForSynth {
+        std::mutex mutex;
+        std::weak_ptr<JackMidi> jack;
+    };
+    std::shared_ptr<JackForSynth> jackForSynth_;
     // Shared by every handle of the mapper and port 0.
     std::shared_ptr<FluidSynthPort> synth_;
     PortWatch watch_;  // before ports_, which tells it of the JACK server
     RtMidiPorts ports_;
     std::shared_ptr<InputListenerSlot> listener_ = std::make_shared<InputListenerSlot>();
-    JackMidi jack_;
+    std::shared_ptr<JackMidi> jack_;
     SystemMidiInput input_;
     std::vector<PortEntry> reading_;
     bool portsRead_ = false;

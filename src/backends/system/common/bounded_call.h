@@ -140,6 +140,29 @@ private:
         }
     };
 
+public:
+    // Waits for the call as waitUntil does, from any thread, whatever becomes of the
+    // BoundedCall it came from meanwhile: taken, it still counts as returned; given up,
+    // it never does.
+    class Watch {
+    public:
+        bool waitUntil(SteadyClock::time_point deadline) const {
+            if (state_ == nullptr) return false;
+            std::unique_lock lock(state_->mutex);
+            return state_->returned.wait_until(lock, deadline, [this] { return state_->done; });
+        }
+
+    private:
+        friend class BoundedCall;
+        std::shared_ptr<Shared> state_;
+    };
+    Watch watch() const {
+        Watch watch;
+        watch.state_ = state_;
+        return watch;
+    }
+
+private:
     std::shared_ptr<Shared> state_;
 };
 

@@ -145,7 +145,26 @@ struct JackMidiClient::Shared {
             takenAtFrame.store(now, std::memory_order_relaxed);
             written.fetch_add(taken, std::memory_order_release);
         }
+        renderAudio(frames);
         cycles.fetch_add(1, std::memory_order_release);
+    }
+
+    // The ports' buffers are the server's: each cycle fills them, with silence when there
+    // is nothing to render. A closeAudio that has seen inAudio false after taking the
+    // ports away knows no cycle still writes to them.
+    void renderAudio(jack_nframes_t frames) {
+        inAudio.store(true, std::memory_order_seq_cst);
+        if (audioPorts.load(std::memory_order_seq_cst)) {
+            auto* left = static_cast<float*>(jack_port_get_buffer(leftPort, frames));
+            auto* right = static_cast<float*>(jack_port_get_buffer(rightPort, frames));
+            if (const AudioRender* render = audioRender.load(std::memory_order_acquire)) {
+                (*render)(left, right, frames);
+            } else {
+                std::fill(left, left + frames, 0.0f);
+                std::fill(right, right + frames, 0.0f);
+            }
+        }
+        inAudio.store(false, std::memory_order_release);
     }
 
     Listener listener;
@@ -175,6 +194,15 @@ struct JackMidiClient::Shared {
     std::atomic<std::uint32_t> goneNoticed{0};
     std::atomic<std::uint32_t> goneAtFrame{0};
     std::uint32_t goneTold = 0;  // the process cycle's
+
+    // The audio output: the ports are set (under calls) before audioPorts, and read by
+    // the cycle only while it is; the render it uses is held by render.
+    jack_port_t* leftPort = nullptr;
+    jack_port_t* rightPort = nullptr;
+    std::atomic<bool> audioPorts{false};
+    std::atomic<const AudioRender*> audioRender{nullptr};
+    std::atomic<bool> inAudio{false};
+    std::shared_ptr<const AudioRender> render;  // guarded by calls
 };
 
 std::shared_ptr<JackMidiClient> JackMidiClient::open(const std::string& name,
@@ -277,6 +305,60 @@ int JackMidiClient::disconnectOutput(const std::string& peer) {
     const std::lock_guard lock(shared_->calls);
     if (shared_->closed || serverGone()) return -1;
     return jack_disconnect(client_, outputName_.c_str(), peer.c_str());
+}
+
+bool JackMidiClient::openAudio(std::shared_ptr<const AudioRender> render) {
+    const std::lock_guard lock(shared_->calls);
+    if (shared_->closed || serverGone() || render == nullptr) return false;
+    if (shared_->audioPorts.load(std::memory_order_acquire)) return true;
+    jack_client_t* client = client_;
+    jack_port_t* left = jack_port_register(client, LeftPort, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_port_t* right =
+        left != nullptr ? jack_port_register(client, RightPort, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0)
+                        : nullptr;
+    if (right == nullptr) {
+        if (left != nullptr) jack_port_unregister(client, left);
+        return false;
+    }
+    shared_->leftPort = left;
+    shared_->rightPort = right;
+    shared_->render = std::move(render);
+    shared_->audioRender.store(shared_->render.get(), std::memory_order_release);
+    shared_->audioPorts.store(true, std::memory_order_seq_cst);
+    // Connected once the cycle fills them: what the server's buffers held before is no
+    // sound of ours.
+    if (const char** playback =
+            jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput | JackPortIsPhysical)) {
+        if (playback[0] != nullptr) {
+            jack_connect(client, jack_port_name(left), playback[0]);
+            if (playback[1] != nullptr) jack_connect(client, jack_port_name(right), playback[1]);
+        }
+        jack_free(static_cast<void*>(playback));
+    }
+    return true;
+}
+
+void JackMidiClient::closeAudio(SteadyClock::time_point deadline) {
+    const std::lock_guard lock(shared_->calls);
+    if (shared_->closed || serverGone() || !shared_->audioPorts.load(std::memory_order_acquire)) return;
+    // Silence first, which the server may still read from the ports until it has dropped
+    // them; then the ports are the cycle's no more.
+    shared_->audioRender.store(nullptr, std::memory_order_release);
+    waitForOwnCycle(deadline);
+    shared_->audioPorts.store(false, std::memory_order_seq_cst);
+    while (shared_->inAudio.load(std::memory_order_seq_cst)) std::this_thread::yield();
+    shared_->render.reset();
+    jack_port_unregister(client_, shared_->leftPort);
+    jack_port_unregister(client_, shared_->rightPort);
+    shared_->leftPort = shared_->rightPort = nullptr;
+}
+
+bool JackMidiClient::audioOpen() const {
+    return shared_->audioPorts.load(std::memory_order_acquire);
+}
+
+std::uint32_t JackMidiClient::sampleRate() const {
+    return monitor_->sampleRate();
 }
 
 std::uint32_t JackMidiClient::beginOutput() {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one JACK client on one server ("Zelbrin"), with its MIDI input port "in"
-// and its MIDI output port "out": the only client of the program's MIDI that the server
+// and its MIDI output port "out", and while the built-in synthesizer plays through JACK
+// its audio ports "left" and "right": the only client of the program's that the server
 // wakes each period. Its process cycle reads each event that reached "in" whole and hands
 // the channel messages among them to a relay thread of this client's, which tells the
-// listener; and it writes to "out" what the sending thread queued since the cycle before.
-// The process cycle neither allocates nor locks: both ways go through lock-free queues.
-// Which peer "out" is connected to is the output port's business (see JackOutPort);
-// nothing here knows of device lists, boxes or keys.
+// listener; it writes to "out" what the sending thread queued since the cycle before; and
+// it renders the synthesizer's sound into "left" and "right". The process cycle neither
+// allocates nor locks: both ways go through lock-free queues, and the sound is rendered
+// by what openAudio was given. Which peer "out" is connected to is the output port's
+// business (see JackOutPort); nothing here knows of device lists, boxes, keys or
+// SoundFonts.
 #pragma once
 
 #include <atomic>
@@ -40,9 +43,14 @@ public:
     // Told on the relay thread, in the order they came, of each channel message read and
     // of each source gone (see noteSourceGone); it must return at once.
     using Listener = std::function<void(const InputEvent&)>;
+    // Renders frames of sound into the two buffers, in the process cycle: it must neither
+    // allocate nor wait, but for as long as a synthesizer's render takes.
+    using AudioRender = std::function<void(float* left, float* right, std::uint32_t frames)>;
 
     static constexpr const char* InputPort = "in";
     static constexpr const char* OutputPort = "out";
+    static constexpr const char* LeftPort = "left";
+    static constexpr const char* RightPort = "right";
     // Messages queued and not yet written, and events read and not yet told, that fit.
     static constexpr std::size_t OutputQueueSize = 8192;
     static constexpr std::size_t InputQueueSize = 8192;
@@ -104,6 +112,20 @@ public:
     // Waits until a whole process cycle of this client's has run after the call: false
     // when the server goes or deadline passes first.
     bool waitForOwnCycle(SteadyClock::time_point deadline) const;
+
+    // The audio output, from one thread at a time; both wait on the server (callers bound
+    // them). openAudio registers "left" and "right", has the process cycle fill them with
+    // render from its next cycle on, and connects them to the server's first two physical
+    // playback ports, as they are there (one missing, or refusing, is no failure): false
+    // when the server refused the ports, or the client is closed or its server gone. True
+    // at once while open. render is held until closeAudio has returned, or for as long as
+    // the process cycle may run.
+    bool openAudio(std::shared_ptr<const AudioRender> render);
+    // Stops rendering, has the ports played silence for a cycle (until deadline at most),
+    // then unregisters them. Does nothing when not open, closed, or its server gone.
+    void closeAudio(SteadyClock::time_point deadline);
+    bool audioOpen() const;
+    std::uint32_t sampleRate() const;
 
     // What the process cycle and the relay thread use; opaque to users.
     struct Shared;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "backends/system/ports/jack_midi.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "backends/system/jack/jack_midi_client.h"
@@ -12,7 +14,7 @@
 namespace zelbrin::midi {
 
 JackMidi::JackMidi(RtMidiPorts& ports, std::shared_ptr<InputListenerSlot> listener, Gate gate)
-    : ports_(ports), listener_(std::move(listener)), gate_(std::move(gate)) {}
+    : ports_(ports), name_(ports.clientName()), listener_(std::move(listener)), gate_(std::move(gate)) {}
 
 JackMidi::~JackMidi() {
     shutdown(SteadyClock::now() + JackMonitor::CallBound);
@@ -50,9 +52,10 @@ void JackMidi::takeOpened() {
 
 void JackMidi::startOpening(const std::shared_ptr<JackMonitor>& monitor, bool gated) {
     cutShort_ = std::make_shared<std::atomic<bool>>(!gated);
+    openingOn_ = monitor;
     opening_ = BoundedCall<std::shared_ptr<JackMidiClient>>(
-        [name = ports_.clientName(), monitor, listener = listener_, gate = gated ? gate_ : nullptr,
-         cutShort = cutShort_, published = published_] {
+        [name = name_, monitor, listener = listener_, gate = gated ? gate_ : nullptr, cutShort = cutShort_,
+         published = published_] {
             if (gate) gate(*cutShort);
             std::shared_ptr<JackMidiClient> opened = JackMidiClient::open(
                 name, monitor, [listener](const InputEvent& event) { (*listener)(event); });
@@ -63,6 +66,8 @@ void JackMidi::startOpening(const std::shared_ptr<JackMonitor>& monitor, bool ga
 }
 
 void JackMidi::openMissing() {
+    const std::lock_guard lock(mutex_);
+    if (stopped_) return;
     takeOpened();
     if (opening_.valid()) return;
     if (client_ != nullptr && !client_->serverGone()) return;
@@ -73,29 +78,46 @@ void JackMidi::openMissing() {
     startOpening(monitor, true);
 }
 
-MidiResult JackMidi::clientOn(const std::shared_ptr<JackMonitor>& monitor, SteadyClock::time_point deadline,
+MidiResult JackMidi::clientOn(std::shared_ptr<JackMonitor> monitor, SteadyClock::time_point deadline,
                               std::shared_ptr<JackMidiClient>* client) {
-    takeOpened();
+    std::unique_lock lock(mutex_);
+    if (monitor == nullptr) monitor = openingOn_;
+    if (monitor == nullptr) return result::DeviceGone;
+    // Any live monitor of the server will do: two servers of one name never run at once,
+    // and a client of one that went counts as gone from the next open on (see
+    // JackClientLosses), as its monitors do.
     const auto onServer = [&monitor](const std::shared_ptr<JackMidiClient>& c) {
-        return c != nullptr && c->monitor() == monitor && !c->serverGone();
+        return c != nullptr && !c->serverGone() && !monitor->serverGone();
     };
-    if (!onServer(client_) && client_ != nullptr) setClient(nullptr);
-    if (client_ == nullptr) {
-        // An opening on a server gone ends at once, or is given up on here.
-        if (!opening_.valid()) startOpening(monitor, false);
-        cutShort_->store(true, std::memory_order_release);
-        if (!opening_.waitUntil(deadline)) return result::ServerNotResponding;
+    bool waited = false;  // for an opening that has ended since
+    for (;;) {
+        if (stopped_) return result::DeviceGone;
         takeOpened();
-        if (client_ == nullptr && !monitor->serverGone()) {
-            // That opening was for a server before this one.
-            startOpening(monitor, false);
-            if (!opening_.waitUntil(deadline)) return result::ServerNotResponding;
-            takeOpened();
+        if (onServer(client_)) {
+            *client = client_;
+            return result::NoError;
         }
+        if (client_ != nullptr && client_->serverGone()) setClient(nullptr);
+        if (monitor->serverGone()) return result::DeviceGone;
+        if (!opening_.valid()) {
+            // One on this server ended without a client: it refused the client.
+            if (waited && openingOn_ == monitor) return result::Allocated;
+            startOpening(monitor, false);
+        }
+        cutShort_->store(true, std::memory_order_release);
+        const auto opening = opening_.watch();
+        lock.unlock();
+        // In slices, so that a shutdown meanwhile is seen.
+        bool ended = false;
+        while (!ended && SteadyClock::now() < deadline) {
+            ended = opening.waitUntil(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
+            const std::lock_guard check(mutex_);
+            if (stopped_) return result::DeviceGone;
+        }
+        lock.lock();
+        if (!ended) return result::ServerNotResponding;
+        waited = true;
     }
-    if (!onServer(client_)) return monitor->serverGone() ? result::DeviceGone : result::Allocated;
-    *client = client_;
-    return result::NoError;
 }
 
 std::unique_ptr<JackOutPort> JackMidi::port(const PortEntry& entry) {
@@ -129,20 +151,24 @@ void JackMidi::connectionChanged(const std::string& one, const std::string& othe
 }
 
 void JackMidi::shutdown(SteadyClock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    stopped_ = true;
     {
-        std::lock_guard lock(published_->mutex);
+        std::lock_guard published(published_->mutex);
         published_->stopped = true;
         published_->client.reset();
         published_->inputName.clear();
     }
     if (cutShort_ != nullptr) cutShort_->store(true, std::memory_order_release);
-    if (opening_.valid() && opening_.waitUntil(deadline)) {
-        std::shared_ptr<JackMidiClient> opened = opening_.take().value_or(nullptr);
+    BoundedCall<std::shared_ptr<JackMidiClient>> opening = std::move(opening_);
+    std::shared_ptr<JackMidiClient> client = std::move(client_);
+    lock.unlock();
+    if (opening.valid() && opening.waitUntil(deadline)) {
+        std::shared_ptr<JackMidiClient> opened = opening.take().value_or(nullptr);
         if (opened != nullptr) opened->close(deadline);
     }
-    opening_.abandon();
-    if (client_ != nullptr) client_->close(deadline);
-    client_.reset();
+    opening.abandon();
+    if (client != nullptr) client->close(deadline);
 }
 
 }  // namespace zelbrin::midi

@@ -19,6 +19,10 @@ namespace zelbrin::midi {
 
 namespace {
 
+// How long the set-up waits for the sound's open on JACK: a busy server at start-up
+// takes seconds to let a client in.
+constexpr auto JackSoundOpenBound = std::chrono::seconds(6);
+
 std::string displayName(const std::string& driver) {
     if (driver == "pulseaudio") return "PulseAudio";
     if (driver == "alsa") return "ALSA";
@@ -28,7 +32,8 @@ std::string displayName(const std::string& driver) {
 
 }  // namespace
 
-FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(options)) {
+FluidSynthPort::FluidSynthPort(SynthOptions options, SynthAudio::ClientSource jackClients)
+    : options_(std::move(options)), audio_(std::move(jackClients)) {
     silenceBackendLogs();
     // Before the threads below: the environment is read by FluidSynth's pulse driver.
     if (!options_.offline && std::find(options_.audioDrivers.begin(), options_.audioDrivers.end(),
@@ -42,6 +47,7 @@ FluidSynthPort::FluidSynthPort(SynthOptions options) : options_(std::move(option
         jackConnectingUntil_ = SteadyClock::now() + JackMonitor::CallBound;
     }
     loader_ = std::thread([this] { load(); });
+    if (!options_.offline) closer_ = std::thread([this] { closeWhenIdle(); });
 }
 
 FluidSynthPort::~FluidSynthPort() {
@@ -55,8 +61,12 @@ void FluidSynthPort::shutdown(SteadyClock::time_point deadline) {
         changed_.notify_all();
     }
     if (loader_.joinable()) loader_.join();
+    if (closer_.joinable()) closer_.join();
     jackConnecting_.abandon();
-    audio_.shutdown(deadline, std::move(engine_));
+    // The engine goes once nothing renders from it: a JACK client's cycle may, until the
+    // client has closed.
+    audio_.shutdown(deadline);
+    engine_.reset();
 }
 
 void FluidSynthPort::load() {
@@ -93,18 +103,10 @@ void FluidSynthPort::load() {
         if (quitting_) return;
     }
 
-    SynthEngineSettings settings;
-    settings.sampleRate = options_.sampleRate;
-    settings.periodSize = options_.periodSize;
-    settings.periods = options_.periods;
-    settings.polyphony = options_.polyphony;
-    settings.dynamicSampleLoading = options_.dynamicSampleLoading;
-    settings.presetsOnDemand = options_.presetsOnDemand;
-    settings.clientName = options_.clientName;
-    engine_ = makeSynthEngine(settings, options_.engineLibrary);
+    engine_ = makeSynthEngine(engineSettings(options_.sampleRate), options_.engineLibrary);
     if (engine_ == nullptr) return finishSetUp(result::NoSynthesizer);
-    // A JACK driver opens a client of its own and connects it (tens of milliseconds on
-    // the server); it opens while the SoundFont loads.
+    // The sound on JACK takes the program's client and registers and connects two ports
+    // there (a few milliseconds on the server); it opens while the SoundFont loads.
     std::size_t next = 0;
     const AudioStart audio = options_.offline ? AudioStart::Open : openAudio(next);
     if (audio == AudioStart::None) return finishSetUp(result::NoAudio);
@@ -129,18 +131,20 @@ void FluidSynthPort::load() {
         std::lock_guard lock(mutex_);
         if (!damagedSoundFont_) damagedSoundFont_ = font;
     }
-    // The first preset's samples are read while the JACK driver opens.
+    // The first preset's samples are read while the JACK sound opens.
     if (loaded) choosePresetOnFirstUse(0);
-    std::shared_ptr<JackMonitor> jackServerFound;  // while the sound goes to JACK
     if (audio == AudioStart::Opening) {
         if (jackOpening_.get()) {
-            // Watched by the client that found the server until one of its own opens.
-            jackServerFound = jackServer();
-            audio_.adopt(jackServerFound, jackLossesAtOpen_);
             std::lock_guard lock(mutex_);
             driverName_ = "jack";
         } else if (openAudio(next) != AudioStart::Open) {  // the drivers after JACK, in turn
             return finishSetUp(result::NoAudio);
+        }
+        // The sound's loss is the program's client's to tell: the monitor that found the
+        // server is no longer needed.
+        {
+            std::lock_guard jackLock(jackMutex_);
+            jackFound_.reset();
         }
         finishAudioSetUp();
     }
@@ -160,25 +164,18 @@ void FluidSynthPort::load() {
         if (loaded) ready_.store(true, std::memory_order_release);
         changed_.notify_all();
     }
-    if (jackServerFound != nullptr) watchJackAudio(jackServerFound);
 }
 
-void FluidSynthPort::watchJackAudio(const std::shared_ptr<JackMonitor>& serverFound) {
-    // The sound's loss is watched by a client opened after the driver's: the one opened
-    // at the construction was seen to miss the server's shutdown notice now and then,
-    // and libjack crashes on closing a client of a dead server. It opens once the
-    // synthesizer plays: its open at the server would hold the first note back.
-    {
-        std::lock_guard lock(mutex_);
-        if (quitting_) return;
-    }
-    std::shared_ptr<JackMonitor> monitor = JackMonitor::connect(options_.clientName + " monitor");
-    if (monitor == nullptr) return;
-    audio_.watchWith(serverFound, std::move(monitor));
-    // The client looked for the server with closes while the server answers, once the
-    // sound is watched by its own.
-    std::lock_guard lock(jackMutex_);
-    jackFound_.reset();
+SynthEngineSettings FluidSynthPort::engineSettings(int sampleRate) const {
+    SynthEngineSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.periodSize = options_.periodSize;
+    settings.periods = options_.periods;
+    settings.polyphony = options_.polyphony;
+    settings.dynamicSampleLoading = options_.dynamicSampleLoading;
+    settings.presetsOnDemand = options_.presetsOnDemand;
+    settings.clientName = options_.clientName;
+    return settings;
 }
 
 FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
@@ -191,10 +188,19 @@ FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
         }
         if (driver == "jack") {
             // Only while a server runs, so that none is started.
-            if (jackServer() == nullptr) continue;
+            const std::shared_ptr<JackMonitor> server = jackServer();
+            if (server == nullptr) continue;
             ++next;
-            jackOpening_ = std::async(std::launch::async, [this, engine = engine_.get()] {
-                return SynthAudio::openJack(*engine, &jackLossesAtOpen_);
+            // Rendered in the server's cycle, at its rate: nothing is loaded yet, so an
+            // engine made for another rate is made again.
+            const int rate = static_cast<int>(server->sampleRate());
+            if (rate > 0 && engine_->sampleRate() != rate) {
+                std::shared_ptr<SynthEngine> remade =
+                    makeSynthEngine(engineSettings(rate), options_.engineLibrary);
+                if (remade != nullptr) engine_ = std::move(remade);
+            }
+            jackOpening_ = std::async(std::launch::async, [this, server, engine = engine_] {
+                return audio_.open(server, engine, SteadyClock::now() + JackSoundOpenBound);
             });
             return AudioStart::Opening;
         }
@@ -213,7 +219,7 @@ FluidSynthPort::AudioStart FluidSynthPort::openAudio(std::size_t& next) {
 }
 
 void FluidSynthPort::finishAudioSetUp() {
-    actualSampleRate_ = engine_->sampleRate();  // a JACK driver adopts the server's rate
+    actualSampleRate_ = engine_->sampleRate();  // on JACK, the server's
     finishSetUp(result::NoError);
 }
 
@@ -256,15 +262,96 @@ void FluidSynthPort::waitForSetUp() {
     changed_.wait(lock, [this] { return setUpDone_; });
 }
 
-void FluidSynthPort::reopenAudio() {
+void FluidSynthPort::reopenAudio(std::shared_ptr<JackMonitor> monitor) {
     {
         std::lock_guard lock(mutex_);
         if (!setUpDone_ || setUpResult_ != result::NoError) return;  // the loader's until then
     }
-    audio_.reopen(options_.clientName, engine_.get());
+    audio_.reopen(std::move(monitor), engine_);
+}
+
+void FluidSynthPort::close(SteadyClock::time_point) {
+    std::lock_guard lock(mutex_);
+    if (handles_ > 0 && --handles_ == 0) idleSince_ = SteadyClock::now();
+    changed_.notify_all();
+}
+
+void FluidSynthPort::closeWhenIdle() {
+    std::unique_lock lock(mutex_);
+    const auto idle = [this] {
+        return loadDone_ && setUpResult_ == result::NoError && handles_ == 0 && !outputClosed_;
+    };
+    for (;;) {
+        changed_.wait(lock, [&] { return quitting_ || idle(); });
+        if (quitting_) return;
+        if (changed_.wait_until(lock, idleSince_ + options_.idleClose, [&] { return quitting_ || !idle(); }))
+            continue;
+        lock.unlock();
+        closeOutput();
+        lock.lock();
+    }
+}
+
+void FluidSynthPort::closeOutput() {
+    const std::lock_guard output(outputMutex_);
+    std::string driver;
+    {
+        std::lock_guard lock(mutex_);
+        if (quitting_ || handles_ != 0 || outputClosed_) return;
+        driver = driverName_;
+    }
+    // What still sounds is ended (All Sound Off on each channel): it would go on from
+    // where it stopped once the output opens again.
+    for (unsigned char channel = 0; channel < 16; ++channel)
+        engine_->play({{static_cast<unsigned char>(0xB0 | channel), 120, 0}, 3});
+    bool closed = true;
+    if (driver == "jack") {
+        closed = audio_.close(SteadyClock::now() + JackMonitor::CallBound);
+    } else {
+        engine_->closeAudio();
+    }
+    std::lock_guard lock(mutex_);
+    // A reopen under way after a server's loss keeps it open a while longer.
+    if (closed) {
+        outputClosed_ = true;
+    } else {
+        idleSince_ = SteadyClock::now();
+    }
+}
+
+MidiResult FluidSynthPort::reopenOutput() {
+    std::string driver;
+    {
+        std::lock_guard lock(mutex_);
+        driver = driverName_;
+    }
+    const bool opened = driver == "jack"
+                            ? audio_.open(nullptr, engine_, SteadyClock::now() + JackMonitor::CallBound)
+                            : engine_->openAudio(driver);
+    if (!opened) return result::NoAudio;
+    std::lock_guard lock(mutex_);
+    outputClosed_ = false;
+    return result::NoError;
 }
 
 MidiResult FluidSynthPort::open() {
+    if (const MidiResult status = openShared(); status != result::NoError) return status;
+    const std::lock_guard output(outputMutex_);
+    bool closed = false;
+    {
+        std::lock_guard lock(mutex_);
+        closed = outputClosed_;
+    }
+    if (closed) {
+        if (const MidiResult status = reopenOutput(); status != result::NoError) return status;
+    }
+    std::lock_guard lock(mutex_);
+    ++handles_;
+    changed_.notify_all();
+    return result::NoError;
+}
+
+MidiResult FluidSynthPort::openShared() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return searched_; });
     if (!setUpDone_ && !started_ && !answeredAt_) {

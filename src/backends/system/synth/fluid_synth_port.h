@@ -35,12 +35,14 @@ class JackMonitor;
 struct SynthOptions {
     // Searched for the SoundFont (see findGeneralMidiSoundFonts).
     std::vector<std::filesystem::path> soundFontDirs;
-    // FluidSynth audio drivers, tried in this order until one opens. "jack" is tried
-    // only while a JACK server runs, so none is ever started; "file" is never tried.
+    // FluidSynth audio drivers, tried in this order until one opens, but "jack": the
+    // program's own JACK client then renders the synthesizer (see SynthAudio), tried only
+    // while a JACK server runs, so none is ever started. "file" is never tried.
     std::vector<std::string> audioDrivers = {"pulseaudio", "alsa", "jack"};
     // No audio driver at all: the sound is pulled with renderOffline.
     bool offline = false;
-    // Client name at the sound server (the JACK client, the PulseAudio stream).
+    // Client name at the sound server (the PulseAudio stream; on JACK, the name of the
+    // client that looks for the server, with " monitor").
     std::string clientName = "Zelbrin Synthesizer";
     int sampleRate = 48000;
     // Frames per period and periods of output buffering, where the server honours them.
@@ -63,14 +65,21 @@ struct SynthOptions {
     std::chrono::milliseconds loadDelay{0};
     // The engine library (see synth_engine_library.h); empty: where it is installed.
     std::filesystem::path engineLibrary;
+    // How long after its last handle closes the audio output closes, the SoundFont and
+    // the synthesizer's state kept: a JACK server then wakes no client of the
+    // synthesizer's each period, and a sound server plays no stream of silence. The next
+    // open opens it again.
+    std::chrono::milliseconds idleClose{3000};
 };
 
 class FluidSynthPort : public DevicePort {
 public:
     static constexpr const char* Name = "Zelbrin GM Synthesizer";
 
-    // Starts finding and loading the SoundFont and opening the audio output at once.
-    explicit FluidSynthPort(SynthOptions options);
+    // Starts finding and loading the SoundFont and opening the audio output at once. The
+    // sound goes to JACK through the program's client that jackClients gives (see
+    // SynthAudio), and without one never to JACK.
+    explicit FluidSynthPort(SynthOptions options, SynthAudio::ClientSource jackClients = nullptr);
     // Shuts down as shutdown does, within JackMonitor::CallBound.
     ~FluidSynthPort() override;
     FluidSynthPort(const FluidSynthPort&) = delete;
@@ -81,7 +90,9 @@ public:
     // to load or would play nothing, see soundFontFault), NoSynthesizer (its engine
     // library is missing) or NoAudio. Waits for the set-up
     // (finding the files, opening the audio output: a few milliseconds), never for the
-    // SoundFont load itself. Opens nothing: any number of opens share the synthesizer.
+    // SoundFont load itself. Any number of opens share the synthesizer. An audio output
+    // closed for idleness (see SynthOptions::idleClose) opens again here, with the driver
+    // the set-up chose, within JackMonitor::CallBound: NoAudio when it does not.
     MidiResult open() override;
 
     // Plays one message. Before the SoundFont is ready the message is held, not lost
@@ -89,8 +100,10 @@ public:
     // file found loaded, NoAudio once the JACK server that took the sound has shut down.
     MidiResult send(const ShortMessageBytes& message) override;
 
-    // Does nothing: the synthesizer stays loaded for the next open until shutdown.
-    void close(SteadyClock::time_point) override {}
+    // Lets go of one open. Once the last has gone, the audio output closes
+    // SynthOptions::idleClose later, unless an open comes first; the synthesizer stays
+    // loaded for the next open until shutdown.
+    void close(SteadyClock::time_point) override;
 
     std::string name() const override { return Name; }
     // The systems' port lists never hold the synthesizer.
@@ -106,11 +119,11 @@ public:
     // Starts the set-up now, if it has not started (see SynthOptions::loadDelay).
     void start();
 
-    // A JACK server runs again after the one that took the sound shut down: starts
-    // opening the sound on it off the caller's thread and returns at once (see
-    // SynthAudio::reopen). Sends fail with NoAudio until it plays again. Does nothing
-    // while the set-up is under way.
-    void reopenAudio();
+    // A JACK server, which monitor watches, runs again after the one that took the sound
+    // shut down: starts opening the sound on it off the caller's thread and returns at
+    // once (see SynthAudio::reopen). Sends fail with NoAudio until it plays again. Does
+    // nothing while the set-up is under way.
+    void reopenAudio(std::shared_ptr<JackMonitor> monitor);
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // True when the SoundFont is loaded within timeout; false on time-out or failure.
@@ -131,7 +144,7 @@ public:
     // The drivers tried at set-up, in order, by their display names ("PulseAudio").
     std::vector<std::string> triedDrivers();
     // Output buffering as configured: periods x period / rate for PulseAudio and ALSA,
-    // one JACK period for JACK. 0 when no driver is open.
+    // one JACK period for JACK (while it is open). 0 when no driver is open.
     double outputLatencyMs();
     // The SoundFont file: from the set-up on the one being loaded, once the load is done
     // the one that loaded; empty when none was found or none loaded.
@@ -146,16 +159,21 @@ private:
     // own), or no driver opened.
     enum class AudioStart { Open, Opening, None };
 
+    // What open answers before the output's reopen: the set-up's result.
+    MidiResult openShared();
     void load();
+    // The closer's thread: closes the audio output once no handle has been open for
+    // SynthOptions::idleClose.
+    void closeWhenIdle();
+    void closeOutput();
+    MidiResult reopenOutput();
     // Tries the drivers from next on, leaving next after the one that started.
     AudioStart openAudio(std::size_t& next);
     void finishAudioSetUp();
     void finishSetUp(MidiResult result);
     void play(const ShortMessageBytes& message);
     void choosePresetOnFirstUse(int channel);
-    // The loader's, once the synthesizer plays through JACK: the monitor of the sound's
-    // server, in place of serverFound.
-    void watchJackAudio(const std::shared_ptr<JackMonitor>& serverFound);
+    SynthEngineSettings engineSettings(int sampleRate) const;
     void waitForSetUp();
     // Whether the engine library is there and a sound server runs that FluidSynth's
     // drivers will find (or none is needed).
@@ -186,15 +204,22 @@ private:
     HoldUntilReadyBuffer held_;
     std::atomic<bool> ready_{false};
 
+    // The opens not yet closed, and when the last went: guarded by mutex_.
+    int handles_ = 0;
+    SteadyClock::time_point idleSince_ = SteadyClock::now();
+    // The audio output was closed for idleness: guarded by mutex_, changed under
+    // outputMutex_ too, which takes one change of the output (a close, a reopen) at a time.
+    bool outputClosed_ = false;
+    std::mutex outputMutex_;
+
     // Written by the loader before setUpDone_ is set, read-only afterwards.
-    std::unique_ptr<SynthEngine> engine_;
+    std::shared_ptr<SynthEngine> engine_;
     int actualSampleRate_ = 0;
     // The channels whose General MIDI default preset has been chosen: the loader's until
     // held_ is released, the sending thread's afterwards.
     std::array<bool, 16> presetChosen_{};
     // Set by the loader before setUpDone_ is set, when the sound goes to JACK.
     SynthAudio audio_;
-    std::uint64_t jackLossesAtOpen_ = 0;  // the JACK driver's, set by jackOpening_
     // The JACK server looked for from the construction on.
     std::mutex jackMutex_;  // guards the three below
     BoundedCall<std::shared_ptr<JackMonitor>> jackConnecting_;
@@ -203,6 +228,7 @@ private:
     std::shared_ptr<JackMonitor> jackFound_;
 
     std::thread loader_;
+    std::thread closer_;
 };
 
 }  // namespace zelbrin::midi

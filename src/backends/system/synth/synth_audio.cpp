@@ -2,22 +2,21 @@
 #include "backends/system/synth/synth_audio.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <utility>
 
-#include "backends/system/jack/jack_client_losses.h"
+#include "backends/system/jack/jack_midi_client.h"
 #include "backends/system/jack/jack_monitor.h"
 #include "backends/system/synth_engine/synth_engine.h"
+#include "midi/services/result_codes.h"
 
 namespace zelbrin::midi {
 
 namespace {
 
-// How long a reopen keeps trying, waits for one client's open and waits between tries. A
-// restarted synchronous server that is busy letting its first clients in takes seconds
-// for each activation; a client given up on early is only tried again beside the first,
-// under another name, and holds the server up further.
+// How long a reopen keeps trying, waits for the client each time and waits between tries.
+// A restarted synchronous server that is busy letting its first clients in takes seconds
+// for each activation.
 constexpr auto ReopenPatience = std::chrono::seconds(20);
 constexpr auto ReopenConnectBound = std::chrono::seconds(6);
 constexpr auto ReopenRetryGap = std::chrono::milliseconds(500);
@@ -26,151 +25,150 @@ constexpr auto LossNoticeWait = std::chrono::seconds(2);
 
 }  // namespace
 
-// Shared with a reopen under way; one given up on at shutdown takes the engine over.
+// Shared with an open under way.
 struct SynthAudio::Shared {
-    std::mutex mutex;  // guards everything below
-    std::shared_ptr<JackMonitor> jackMonitor;
-    std::uint64_t lossesAtOpen = 0;  // the JACK driver's
-    bool stopping = false;           // shutdown has begun
-    bool reopenDone = true;          // no reopen under way: only then does shutdown touch the engine
-    std::unique_ptr<SynthEngine> orphan;
+    explicit Shared(ClientSource from) : source(std::move(from)) {}
+    const ClientSource source;
+    std::mutex mutex;                        // guards everything below
+    std::shared_ptr<JackMidiClient> client;  // the sound's, while open
+    std::shared_ptr<JackMonitor> monitor;    // the server of the sound, or of the last
+    bool stopping = false;                   // shutdown has begun
+    bool openDone = true;                    // no open under way
 };
 
-SynthAudio::SynthAudio() : shared_(std::make_shared<Shared>()) {}
+SynthAudio::SynthAudio(ClientSource source) : shared_(std::make_shared<Shared>(std::move(source))) {}
 
-SynthAudio::~SynthAudio() = default;
-
-void SynthAudio::adopt(std::shared_ptr<JackMonitor> jackMonitor, std::uint64_t lossesAtOpen) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->jackMonitor = std::move(jackMonitor);
-    shared_->lossesAtOpen = lossesAtOpen;
-}
-
-void SynthAudio::watchWith(const std::shared_ptr<JackMonitor>& adopted,
-                           std::shared_ptr<JackMonitor> monitor) {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->stopping || !shared_->reopenDone || shared_->jackMonitor != adopted) return;
-    shared_->jackMonitor = std::move(monitor);
-}
-
-bool SynthAudio::openJack(SynthEngine& engine, std::uint64_t* lossesAtOpen) {
-    const JackClientLosses::Opening opening(SteadyClock::now() + JackMonitor::CallBound);
-    const bool opened = engine.openAudio("jack");
-    *lossesAtOpen = opening.lossesAfter();
-    return opened;
+SynthAudio::~SynthAudio() {
+    shutdown(SteadyClock::now() + JackMonitor::CallBound);
 }
 
 bool SynthAudio::lost() {
     std::lock_guard lock(shared_->mutex);
-    return shared_->jackMonitor != nullptr && shared_->jackMonitor->serverGone();
+    return shared_->client != nullptr && shared_->client->serverGone();
 }
 
 std::shared_ptr<JackMonitor> SynthAudio::jackMonitor() {
     std::lock_guard lock(shared_->mutex);
-    return shared_->jackMonitor;
+    return shared_->monitor;
 }
 
-void SynthAudio::reopen(const std::string& clientName, SynthEngine* engine) {
+void SynthAudio::reopen(std::shared_ptr<JackMonitor> monitor, const std::shared_ptr<SynthEngine>& engine) {
+    startOpening(std::move(monitor), engine, true, SteadyClock::now() + ReopenPatience);
+}
+
+bool SynthAudio::startOpening(std::shared_ptr<JackMonitor> monitor,
+                              const std::shared_ptr<SynthEngine>& engine, bool afterLoss,
+                              SteadyClock::time_point deadline) {
     {
         std::lock_guard lock(shared_->mutex);
-        if (shared_->jackMonitor == nullptr || shared_->stopping || !shared_->reopenDone || engine == nullptr)
-            return;
-        shared_->reopenDone = false;
+        if (shared_->stopping || !shared_->openDone || engine == nullptr || shared_->source == nullptr)
+            return false;
+        // A reopen after a loss needs the sound that was lost; an open, none.
+        if (afterLoss != (shared_->client != nullptr)) return false;
+        shared_->openDone = false;
     }
-    reopening_ = BoundedCall<bool>(
-        [shared = shared_, clientName, engine] {
-            keepReopening(shared, clientName, engine);
-            return true;
-        },
-        blockedCallsOfCurrentServer());
+    std::lock_guard calls(callsMutex_);
+    opening_ =
+        BoundedCall<bool>([shared = shared_, monitor = std::move(monitor), engine, afterLoss,
+                           deadline] { return keepOpening(shared, monitor, engine, afterLoss, deadline); },
+                          blockedCallsOfCurrentServer());
+    return true;
 }
 
-void SynthAudio::keepReopening(const std::shared_ptr<Shared>& shared, const std::string& clientName,
-                               SynthEngine* engine) {
+bool SynthAudio::keepOpening(const std::shared_ptr<Shared>& shared, std::shared_ptr<JackMonitor> monitor,
+                             const std::shared_ptr<SynthEngine>& engine, bool afterLoss,
+                             SteadyClock::time_point deadline) {
     const auto stopping = [&] {
         std::lock_guard lock(shared->mutex);
         return shared->stopping;
     };
-    const auto lost = [&] {
-        std::lock_guard lock(shared->mutex);
-        return shared->jackMonitor->serverGone();
-    };
-    const SteadyClock::time_point lossBy = SteadyClock::now() + LossNoticeWait;
-    while (!lost() && !stopping() && SteadyClock::now() < lossBy) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (afterLoss) {
+        // The old client's loss is told to it a moment after the server's to the caller.
+        const auto lost = [&] {
+            std::lock_guard lock(shared->mutex);
+            return shared->client->serverGone();
+        };
+        const SteadyClock::time_point lossBy = SteadyClock::now() + LossNoticeWait;
+        while (!lost() && !stopping() && SteadyClock::now() < lossBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!lost()) {
+            std::lock_guard lock(shared->mutex);
+            shared->openDone = true;
+            return false;
+        }
     }
-    // The lost driver is left as it is, as shutdown leaves it: libjack frees its client
-    // (see JackClientLosses), and its thread ended with it.
-    if (lost()) engine->leaveAudioUnclosed();
+    // The engine is held by what renders it, for as long as the client's cycle may run.
+    const auto render = std::make_shared<const JackMidiClient::AudioRender>(
+        [engine](float* left, float* right, std::uint32_t frames) {
+            engine->render(left, right, static_cast<int>(frames));
+        });
+    std::shared_ptr<JackMidiClient> client;
     bool opened = false;
-    std::uint64_t lossesAtOpen = 0;
-    std::shared_ptr<JackMonitor> monitor;
-    const SteadyClock::time_point giveUpAt = SteadyClock::now() + ReopenPatience;
-    while (lost() && !stopping() && SteadyClock::now() < giveUpAt) {
-        monitor = JackMonitor::connect(clientName + " monitor", SteadyClock::now() + ReopenConnectBound);
-        if (monitor != nullptr) opened = openJack(*engine, &lossesAtOpen);
-        if (opened) break;
-        monitor.reset();
+    for (bool first = true; (first || afterLoss) && !stopping() && SteadyClock::now() < deadline;
+         first = false) {
+        const SteadyClock::time_point openBy = afterLoss ? SteadyClock::now() + ReopenConnectBound : deadline;
+        if (shared->source(monitor, openBy, &client) == result::NoError) opened = client->openAudio(render);
+        if (opened || !afterLoss) break;
+        client.reset();
         std::this_thread::sleep_for(ReopenRetryGap);
     }
-    std::unique_ptr<SynthEngine> orphan;
-    {
-        std::lock_guard lock(shared->mutex);
-        orphan = std::move(shared->orphan);
-        // A shutdown that has not given this reopen up closes the new driver itself.
-        if (opened && orphan == nullptr) {
-            shared->jackMonitor = std::move(monitor);
-            shared->lossesAtOpen = lossesAtOpen;
-        }
-        shared->reopenDone = true;
+    std::lock_guard lock(shared->mutex);
+    if (opened) {
+        shared->client = client;
+        shared->monitor = client->monitor();
     }
-    // Given up on by a shutdown: the engine goes here, with a driver opened too late,
-    // whose server answered and so lets it close unless it was lost meanwhile; the new
-    // monitor after it.
-    if (orphan != nullptr && opened && JackClientLosses::losses() != lossesAtOpen)
-        orphan->leaveAudioUnclosed();
-    orphan.reset();
+    shared->openDone = true;
+    return opened;
 }
 
-void SynthAudio::shutdown(SteadyClock::time_point deadline, std::unique_ptr<SynthEngine> engine) {
+bool SynthAudio::open(std::shared_ptr<JackMonitor> monitor, const std::shared_ptr<SynthEngine>& engine,
+                      SteadyClock::time_point deadline) {
     {
         std::lock_guard lock(shared_->mutex);
+        if (shared_->client != nullptr) return !shared_->stopping;
+        if (monitor == nullptr && shared_->monitor != nullptr && !shared_->monitor->serverGone())
+            monitor = shared_->monitor;
+    }
+    // One under way already (given up on by an open before) is waited for instead.
+    startOpening(std::move(monitor), engine, false, deadline);
+    std::lock_guard calls(callsMutex_);
+    if (!opening_.valid() || !opening_.waitUntil(deadline)) return false;
+    return opening_.take().value_or(false);
+}
+
+bool SynthAudio::close(SteadyClock::time_point deadline) {
+    std::shared_ptr<JackMidiClient> client;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->openDone) return false;
+        client = std::move(shared_->client);
+    }
+    if (client == nullptr || client->serverGone()) return true;
+    // The ports' removal waits on the server. Given up on, it goes on alone.
+    if (deadline > SteadyClock::now() && !client->monitor()->answering()) deadline = SteadyClock::now();
+    callBefore(
+        deadline,
+        [client, deadline] {
+            client->closeAudio(deadline);
+            return true;
+        },
+        client->monitor()->blockedCalls());
+    return true;
+}
+
+void SynthAudio::shutdown(SteadyClock::time_point deadline) {
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->stopping) return;
         shared_->stopping = true;
     }
-    // A reopen ends at its next step; one blocked on a server that does not answer is
-    // given up on, and frees the engine itself once it returns.
-    if (reopening_.valid()) reopening_.waitUntil(deadline);
-    std::shared_ptr<JackMonitor> monitor;
-    std::uint64_t lossesAtOpen = 0;
-    {
-        std::lock_guard lock(shared_->mutex);
-        if (!shared_->reopenDone) shared_->orphan = std::move(engine);
-        monitor = shared_->jackMonitor;
-        lossesAtOpen = shared_->lossesAtOpen;
-    }
-    reopening_.abandon();
-    if (engine != nullptr && monitor != nullptr) {
-        if (monitor->serverGone() || JackClientLosses::losses() != lossesAtOpen) {
-            // Its thread has ended with the server, and libjack frees its client.
-            engine->leaveAudioUnclosed();
-        } else {
-            // The JACK driver's close waits on the server. Given up on, it goes on alone
-            // and frees the synthesizer once it ends, since the driver's process callback
-            // may render from it until then.
-            if (deadline > SteadyClock::now() && !monitor->answering()) deadline = SteadyClock::now();
-            callBefore(
-                deadline,
-                [engine = std::move(engine), lossesAtOpen]() mutable {
-                    // Lost meanwhile: left unclosed, as above.
-                    if (JackClientLosses::losses() != lossesAtOpen) engine->leaveAudioUnclosed();
-                    engine.reset();
-                    return true;
-                },
-                monitor->blockedCalls());
-        }
-    }
-    engine.reset();  // no JACK driver: any other closes at once
-    if (monitor != nullptr) monitor->closeBy(deadline);
+    // An open ends at its next step; one blocked on a server that does not answer is
+    // given up on, and lets go of what it holds once it returns.
+    std::lock_guard calls(callsMutex_);
+    if (opening_.valid()) opening_.waitUntil(deadline);
+    opening_.abandon();
+    std::lock_guard lock(shared_->mutex);
+    shared_->client.reset();
 }
 
 }  // namespace zelbrin::midi

@@ -3,11 +3,13 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "backends/system/synth_engine/quiet_glib.h"
 #include "midi/midi_bytes.h"
@@ -124,8 +126,6 @@ FluidSynthEngine::FluidSynthEngine(const SynthEngineSettings& s) : presetsOnDema
     fluid_settings_setnum(settings_, "synth.gain", 0.4);
     fluid_settings_setint(settings_, "audio.period-size", s.periodSize);
     fluid_settings_setint(settings_, "audio.periods", s.periods);
-    fluid_settings_setstr(settings_, "audio.jack.id", s.clientName.c_str());
-    fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
     // No role of FluidSynth's: it would set it in the environment from this thread, while
     // others run; the synthesizer's port sets it with the stream's names beforehand.
     fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "");
@@ -153,6 +153,12 @@ bool FluidSynthEngine::openAudio(const std::string& driver) {
     return driver_ != nullptr;
 }
 
+void FluidSynthEngine::closeAudio() {
+    if (driver_ == nullptr) return;
+    delete_fluid_audio_driver(driver_);
+    driver_ = nullptr;
+}
+
 int FluidSynthEngine::sampleRate() {
     double rate = 0;
     fluid_settings_getnum(settings_, "synth.sample-rate", &rate);
@@ -163,6 +169,7 @@ bool FluidSynthEngine::loadSoundFont(const std::filesystem::path& file) {
     // FluidSynth hands a file its own loader refused to libinstpatch, which complains
     // about it on stderr.
     const QuietGlibOnThisThread quiet;
+    const Loading loading(busy_);
     presets_.reset();
     if (presetsOnDemand_) presets_ = SoundFontPresets::of(file);
     if (presets_) {
@@ -205,11 +212,14 @@ void FluidSynthEngine::play(const ShortMessageBytes& m) {
         case status::ControlChange:
             fluid_synth_cc(synth_, channel, m.data1(), m.data2());
             break;
-        case status::ProgramChange:
-            // A bank the SoundFont lacks falls back to bank 0 inside FluidSynth.
+        case status::ProgramChange: {
+            // The preset's samples are read here, on their first choice (dynamic sample
+            // loading). A bank the SoundFont lacks falls back to bank 0 inside FluidSynth.
+            const Loading loading(busy_);
             fluid_synth_program_change(synth_, channel, m.data1());
             if (presets_) loadChosenPreset(channel, m.data1());
             break;
+        }
         case status::ChannelPressure:
             fluid_synth_channel_pressure(synth_, channel, m.data1());
             break;
@@ -222,7 +232,22 @@ void FluidSynthEngine::play(const ShortMessageBytes& m) {
 }
 
 bool FluidSynthEngine::render(float* left, float* right, int frames) {
-    return fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1) == FLUID_OK;
+    if (busy_.test_and_set(std::memory_order_acquire)) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return true;
+    }
+    const bool rendered = fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1) == FLUID_OK;
+    busy_.clear(std::memory_order_release);
+    return rendered;
+}
+
+FluidSynthEngine::Loading::Loading(std::atomic_flag& busy) : busy_(busy) {
+    while (busy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+FluidSynthEngine::Loading::~Loading() {
+    busy_.clear(std::memory_order_release);
 }
 
 }  // namespace zelbrin::midi

@@ -3,6 +3,7 @@
 // most one audio driver, owned together. Built into the engine library only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -28,13 +29,25 @@ public:
     bool valid() const { return synth_ != nullptr; }
 
     bool openAudio(const std::string& driver) override;
-    void leaveAudioUnclosed() override { driver_ = nullptr; }
+    void closeAudio() override;
     int sampleRate() override;
     bool loadSoundFont(const std::filesystem::path& file) override;
     void play(const ShortMessageBytes& message) override;
     bool render(float* left, float* right, int frames) override;
 
 private:
+    // Holds busy_ from its construction to its destruction.
+    class Loading {
+    public:
+        explicit Loading(std::atomic_flag& busy);
+        ~Loading();
+        Loading(const Loading&) = delete;
+        Loading& operator=(const Loading&) = delete;
+
+    private:
+        std::atomic_flag& busy_;
+    };
+
     // After a program change on channel: when FluidSynth chose the skeleton's preset,
     // loads that preset and chooses program again.
     void loadChosenPreset(int channel, int program);
@@ -46,6 +59,10 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
+    // Held by a render, and by a load, which waits for a render under way while a render
+    // gives way to a load (see render): FluidSynth's own lock would hold the render up for
+    // the whole load.
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
 };
 
 }  // namespace zelbrin::midi

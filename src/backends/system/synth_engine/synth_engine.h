@@ -26,21 +26,22 @@ struct SynthEngineSettings {
 };
 
 // Not thread-safe except where said: one thread sets it up and loads, then one sends,
-// while the audio driver's thread renders. The audio output (openAudio,
-// leaveAudioUnclosed) may be opened again on a thread of its own while another sends.
+// while the audio driver's thread renders. The audio output (openAudio, closeAudio) may
+// be opened and closed on a thread of its own while another sends, one such call at a
+// time.
 class SynthEngine {
 public:
     // Closes the audio output (unless it was left, see leaveAudioUnclosed), then frees
     // the synthesizer.
     virtual ~SynthEngine() = default;
 
-    // Opens FluidSynth's audio driver of that name ("pulseaudio", "alsa", "jack"); false
-    // when FluidSynth lacks it or it does not open. At most one is open.
+    // Opens FluidSynth's audio driver of that name ("pulseaudio", "alsa"); false when
+    // FluidSynth lacks it or it does not open. At most one is open.
     virtual bool openAudio(const std::string& driver) = 0;
-    // For a driver whose server has gone: libjack crashes on closing its client, so the
-    // destructor leaves it as it is.
-    virtual void leaveAudioUnclosed() = 0;
-    // The rate the synthesizer renders at: a JACK driver adopts the server's.
+    // Closes the audio driver open, if any, keeping the synthesizer and all it holds:
+    // openAudio may open one again. Waits for the driver's thread to end.
+    virtual void closeAudio() = 0;
+    // The rate the synthesizer renders at, as made.
     virtual int sampleRate() = 0;
 
     // Loads a SoundFont without choosing presets; false when the file fails to load.
@@ -50,7 +51,9 @@ public:
     // renders.
     virtual void play(const ShortMessageBytes& message) = 0;
 
-    // Renders frames of stereo sound; for a synthesizer without an audio driver.
+    // Renders frames of stereo sound; for a synthesizer without an audio driver. Any
+    // thread, beside one that plays. It never waits for a SoundFont or a preset being
+    // loaded: it renders silence meanwhile (a JACK cycle must not wait for a load).
     virtual bool render(float* left, float* right, int frames) = 0;
 };
 
