@@ -83,21 +83,6 @@ void giveBackQueue(jack_ringbuffer_t* SpareQueues::*kind, jack_ringbuffer_t* que
 
 }  // namespace
 
-std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size) {
-    if (bytes == nullptr || size == 0) return std::nullopt;
-    const std::uint8_t first = bytes[0];
-    if (first < status::NoteOff || first >= status::System) return std::nullopt;
-    const std::size_t length = channelMessageLength(first);
-    if (size != length) return std::nullopt;
-    InputEvent event;
-    event.size = static_cast<std::uint8_t>(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i > 0 && bytes[i] >= 0x80) return std::nullopt;
-        event.bytes[i] = bytes[i];
-    }
-    return event;
-}
-
 struct JackMidiClient::Shared {
     explicit Shared(Listener told)
         : listener(std::move(told)),

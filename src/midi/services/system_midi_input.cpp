@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "midi/services/channel_message_stream.h"
+#include "midi/services/input_bytes.h"
 #include "midi/services/port_watch.h"
 #include "midi/services/rtmidi_client.h"
 #include "midi/services/rtmidi_ports.h"

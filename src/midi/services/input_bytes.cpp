@@ -1,4 +1,4 @@
-#include "midi/services/channel_message_stream.h"
+#include "midi/services/input_bytes.h"
 
 #include "midi/midi_bytes.h"
 
@@ -7,6 +7,21 @@ namespace zelbrin::midi {
 namespace {
 constexpr std::uint8_t RealTime = 0xF8;  // and up
 }  // namespace
+
+std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size) {
+    if (bytes == nullptr || size == 0) return std::nullopt;
+    const std::uint8_t first = bytes[0];
+    if (first < status::NoteOff || first >= status::System) return std::nullopt;
+    const std::size_t length = channelMessageLength(first);
+    if (size != length) return std::nullopt;
+    InputEvent event;
+    event.size = static_cast<std::uint8_t>(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (i > 0 && bytes[i] >= 0x80) return std::nullopt;
+        event.bytes[i] = bytes[i];
+    }
+    return event;
+}
 
 std::optional<InputEvent> ChannelMessageStream::read(std::uint8_t byte) {
     if (byte >= RealTime) return std::nullopt;

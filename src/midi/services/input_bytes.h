@@ -1,7 +1,7 @@
-// Reads MIDI bytes as a MIDI 1.0 stream carries them and yields the channel messages among
-// them, whole: what the ALSA input is handed, where one sequencer event may come as
-// several messages (a 14-bit controller, an RPN) or behind what a SysEx left open. It
-// keeps nothing but the message under way and the running status.
+// What the MIDI input takes of the bytes it is handed: of a JACK event, the one channel
+// message it holds whole; of what the ALSA input is handed, read as a MIDI 1.0 stream,
+// each channel message among them, where one sequencer event may come as several
+// messages (a 14-bit controller, an RPN) or behind what a SysEx left open.
 #pragma once
 
 #include <array>
@@ -13,7 +13,14 @@
 
 namespace zelbrin::midi {
 
-// As MIDI 1.0 has it: a status byte 0x80..0xEF starts a channel message, and data bytes
+// The channel message that an event's bytes hold whole: a status 0x80..0xEF followed by
+// exactly as many data bytes as it takes (one for program change and channel pressure,
+// else two), each below 0x80. Nullopt for anything else: system messages (SysEx, clock,
+// ...), data with no status of its own, a message cut short or followed by more bytes.
+std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size);
+
+// A stream's reading keeps nothing but the message under way and the running status. As
+// MIDI 1.0 has it: a status byte 0x80..0xEF starts a channel message, and data bytes
 // after a whole one start another of the same status (running status). Any other status
 // byte but a real-time one (0xF8..0xFF) ends what is under way: a SysEx (0xF0), which it
 // drops, a message cut short, the running status; a real-time byte is passed over where
