@@ -314,8 +314,9 @@ std::size_t heapInUse() {
 }
 
 // Fault guarded: each server that went keeping what its clients of ours used (the
-// program's client with its queues, some 190 kB a restart), so that memory grows with
-// every restart. The warm-up restarts settle what the first ones set up for good.
+// program's client with its queues, some 200 kB a restart), so that memory grows with
+// every restart. The heap is read with the port open and played on the server of the
+// moment, after warm-up restarts that settle what the first ones set up for good.
 TEST(JackFollowTest, ServerRestartsLeaveTheServicesMemoryBounded) {
     constexpr int WarmUp = 3;
     constexpr int Restarts = 15;
@@ -327,13 +328,20 @@ TEST(JackFollowTest, ServerRestartsLeaveTheServicesMemoryBounded) {
     notices.attach(services);
     testing::ChildProcess* peer = &startPeerAndAwaitIt(server, services, notices, "peer");
     std::size_t settled = 0;
-    for (int restart = 1; restart <= Restarts; ++restart) {
-        SCOPED_TRACE("restart " + std::to_string(restart));
+    std::size_t last = 0;
+    for (int restart = 0;; ++restart) {
+        SCOPED_TRACE("after restart " + std::to_string(restart));
         MidiOutHandle port = 0;
         ASSERT_EQ(services.open(&port, idOf(services, "peer:input")), result::NoError);
         EXPECT_EQ(services.shortMsg(port, 0x007F3590), result::NoError);
         EXPECT_TRUE(waitFor([&] { return peer->output().find("90 35 7f") != std::string::npos; }, 5s))
             << peer->output();
+        if (restart == WarmUp) settled = heapInUse();
+        if (restart == Restarts) {
+            last = heapInUse();
+            EXPECT_EQ(services.close(port), result::NoError);
+            break;
+        }
         const int since = notices.count();
         peer->stop(SIGINT);
         server.kill();
@@ -342,12 +350,10 @@ TEST(JackFollowTest, ServerRestartsLeaveTheServicesMemoryBounded) {
         EXPECT_EQ(services.close(port), result::NoError);
         ASSERT_TRUE(server.start()) << server.log();
         peer = &startPeerAndAwaitIt(server, services, notices, "peer");
-        if (restart == WarmUp) settled = heapInUse();
     }
-    const std::size_t grown = heapInUse() - std::min(settled, heapInUse());
-    const std::size_t perRestart = grown / (Restarts - WarmUp);
-    std::printf("heap grown by %zu bytes over %d restarts: %zu a restart\n", grown, Restarts - WarmUp,
-                perRestart);
+    const std::size_t perRestart = (last - std::min(settled, last)) / (Restarts - WarmUp);
+    std::printf("heap in use %zu bytes after %d restarts, %zu after %d: %zu a restart\n", settled, WarmUp,
+                last, Restarts, perRestart);
     EXPECT_LT(perRestart, BoundPerRestart);
 }
 
