@@ -3,9 +3,10 @@
 // server itself come and go: the devices-changed notice comes within a second of the
 // change, and the reading then taken lists what the server lists, in its order. Also
 // the built-in synthesizer playing through JACK, which gets its sound back when the
-// server returns.
+// server returns, and the services' memory over many restarts of the server.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -306,6 +307,56 @@ TEST(JackFollowTest, AServerThatStopsAndStartsAgainTakesItsPortsAndTheSynthesize
         << again.output();
     EXPECT_EQ(services.close(port), result::NoError);
     EXPECT_EQ(services.close(synth), result::NoError);
+}
+
+// The bytes the process has in use on the heap, in every arena and in chunks of their own.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Fault guarded: each server that went keeping what its clients of ours used (the
+// program's client with its queues, some 200 kB a restart), so that memory grows with
+// every restart. The heap is read with the port open and played on the server of the
+// moment, after warm-up restarts that settle what the first ones set up for good.
+TEST(JackFollowTest, ServerRestartsLeaveTheServicesMemoryBounded) {
+    constexpr int WarmUp = 3;
+    constexpr int Restarts = 15;
+    constexpr std::size_t BoundPerRestart = 24 * 1024;
+    DummyJackServer server(64, true);
+    ASSERT_TRUE(server.ready()) << server.log();
+    SystemMidiServices services(jackServices(false));
+    Notices notices;
+    notices.attach(services);
+    testing::ChildProcess* peer = &startPeerAndAwaitIt(server, services, notices, "peer");
+    std::size_t settled = 0;
+    std::size_t last = 0;
+    for (int restart = 0;; ++restart) {
+        SCOPED_TRACE("after restart " + std::to_string(restart));
+        MidiOutHandle port = 0;
+        ASSERT_EQ(services.open(&port, idOf(services, "peer:input")), result::NoError);
+        EXPECT_EQ(services.shortMsg(port, 0x007F3590), result::NoError);
+        EXPECT_TRUE(waitFor([&] { return peer->output().find("90 35 7f") != std::string::npos; }, 5s))
+            << peer->output();
+        if (restart == WarmUp) settled = heapInUse();
+        if (restart == Restarts) {
+            last = heapInUse();
+            EXPECT_EQ(services.close(port), result::NoError);
+            break;
+        }
+        const int since = notices.count();
+        peer->stop(SIGINT);
+        server.kill();
+        ASSERT_TRUE(readAtNoticesUntil(
+            services, notices, since, [](const auto& ports) { return ports.empty(); }, 5s));
+        EXPECT_EQ(services.close(port), result::NoError);
+        ASSERT_TRUE(server.start()) << server.log();
+        peer = &startPeerAndAwaitIt(server, services, notices, "peer");
+    }
+    const std::size_t perRestart = (last - std::min(settled, last)) / (Restarts - WarmUp);
+    std::printf("heap in use %zu bytes after %d restarts, %zu after %d: %zu a restart\n", settled, WarmUp,
+                last, Restarts, perRestart);
+    EXPECT_LT(perRestart, BoundPerRestart);
 }
 
 }  // namespace

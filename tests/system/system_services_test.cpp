@@ -161,42 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(name);
     });
 
-// What the JACK input takes of one event: a whole channel message, or nothing.
-struct EventCase {
-    const char* name;
-    std::vector<std::uint8_t> event;
-    bool taken;
-};
-
-class InputEvents : public ::testing::TestWithParam<EventCase> {};
-
-TEST_P(InputEvents, OnlyAWholeChannelMessageIsTaken) {
-    const EventCase& c = GetParam();
-    const std::optional<InputEvent> taken = wholeChannelMessage(c.event.data(), c.event.size());
-    ASSERT_EQ(taken.has_value(), c.taken);
-    if (!taken) return;
-    EXPECT_EQ(taken->kind, InputEvent::Kind::Message);
-    EXPECT_EQ(std::vector<std::uint8_t>(taken->bytes.begin(), taken->bytes.begin() + taken->size), c.event);
-}
-
-INSTANTIATE_TEST_SUITE_P(Events, InputEvents,
-                         ::testing::Values(EventCase{"NoteOn", {0x90, 0x3C, 0x64}, true},
-                                           EventCase{"NoteOff", {0x8F, 0x40, 0x00}, true},
-                                           EventCase{"ProgramChange", {0xC0, 0x05}, true},
-                                           EventCase{"ChannelPressure", {0xD3, 0x7F}, true},
-                                           EventCase{"PitchBend", {0xE0, 0x00, 0x40}, true},
-                                           EventCase{"SysExNeverEnded", {0xF0, 0x7D, 0x01}, false},
-                                           EventCase{"SysExWhole", {0xF0, 0x7D, 0x01, 0xF7}, false},
-                                           EventCase{"Clock", {0xF8}, false},
-                                           EventCase{"SongPosition", {0xF2, 0x00, 0x10}, false},
-                                           EventCase{"RunningStatusData", {0x3C, 0x64}, false},
-                                           EventCase{"NoteOnCutShort", {0x90, 0x3C}, false},
-                                           EventCase{"NoteOnWithMore", {0x90, 0x3C, 0x64, 0x40, 0x64}, false},
-                                           EventCase{"ProgramChangeWithMore", {0xC0, 0x05, 0x00}, false},
-                                           EventCase{"StatusInsideData", {0x90, 0x80, 0x64}, false},
-                                           EventCase{"Empty", {}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST(SystemErrorTexts, EachCodeHasItsOwnTextThatFitsTheBuffer) {
     SystemMidiServices services(noSystems());
     const std::vector<MidiResult> known = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 64, 65, 66, 67, 68, 69, 70, 71};

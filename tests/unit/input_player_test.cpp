@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "midi/input_bytes.h"
 #include "midi/services/result_codes.h"
 #include "piano/piano.h"
 #include "support/recording_midi_services.h"
@@ -173,6 +175,127 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"90 40 64 00", "90 40 00 00"},
                                  {},
                                  0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the JACK input takes of one event: a whole channel message, or nothing.
+struct EventCase {
+    const char* name;
+    std::vector<std::uint8_t> event;
+    bool taken;
+};
+
+class InputEvents : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(InputEvents, OnlyAWholeChannelMessageIsTaken) {
+    const EventCase& c = GetParam();
+    const std::optional<midi::InputEvent> taken = midi::wholeChannelMessage(c.event.data(), c.event.size());
+    ASSERT_EQ(taken.has_value(), c.taken);
+    if (!taken) return;
+    EXPECT_EQ(taken->kind, midi::InputEvent::Kind::Message);
+    EXPECT_EQ(std::vector<std::uint8_t>(taken->bytes.begin(), taken->bytes.begin() + taken->size), c.event);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, InputEvents,
+                         ::testing::Values(EventCase{"NoteOn", {0x90, 0x3C, 0x64}, true},
+                                           EventCase{"NoteOff", {0x8F, 0x40, 0x00}, true},
+                                           EventCase{"ProgramChange", {0xC0, 0x05}, true},
+                                           EventCase{"ChannelPressure", {0xD3, 0x7F}, true},
+                                           EventCase{"PitchBend", {0xE0, 0x00, 0x40}, true},
+                                           EventCase{"SysExNeverEnded", {0xF0, 0x7D, 0x01}, false},
+                                           EventCase{"SysExWhole", {0xF0, 0x7D, 0x01, 0xF7}, false},
+                                           EventCase{"Clock", {0xF8}, false},
+                                           EventCase{"SongPosition", {0xF2, 0x00, 0x10}, false},
+                                           EventCase{"RunningStatusData", {0x3C, 0x64}, false},
+                                           EventCase{"NoteOnCutShort", {0x90, 0x3C}, false},
+                                           EventCase{"NoteOnWithMore", {0x90, 0x3C, 0x64, 0x40, 0x64}, false},
+                                           EventCase{"ProgramChangeWithMore", {0xC0, 0x05, 0x00}, false},
+                                           EventCase{"StatusInsideData", {0x90, 0x80, 0x64}, false},
+                                           EventCase{"Empty", {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The ALSA input's side: what RtMidi hands over of each sequencer event (bytes that may
+// hold several messages, or follow a SysEx it took in parts), read as MIDI 1.0 reads a
+// stream and played, each row the runs of bytes as they came against what reaches the
+// device and which keys show. None brings a box.
+struct ByteStreamCase {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> runs;
+    std::vector<std::string> sent;
+    std::vector<int> shown;
+};
+
+void PrintTo(const ByteStreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlsaByteStreams : public InputPlaying, public ::testing::WithParamInterface<ByteStreamCase> {};
+
+// Faults guarded: a SysEx left open swallowing the messages after it (two notes left
+// sounding and two keys lit); the controllers of one event dropped because they came
+// together; a real-time byte breaking the message or SysEx it stands in; a message cut
+// short by a status byte played, or its leftovers taken for data; running status carried
+// from one event into the next, or past a system message.
+TEST_P(AlsaByteStreams, AnyStatusButRealTimeEndsWhatCameBeforeAndEachWholeMessagePlays) {
+    const ByteStreamCase& c = GetParam();
+    for (const auto& run : c.runs)
+        midi::forEachChannelMessage(run.data(), run.size(),
+                                    [this](const midi::InputEvent& m) { player.play(m); });
+    EXPECT_EQ(services.messageBytes(), c.sent);
+    EXPECT_EQ(shownKeys(keys), c.shown);
+    EXPECT_EQ(player.droppedMessages(), 0u) << "only whole channel messages are told";
+    EXPECT_THAT(presenter.boxes, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, AlsaByteStreams,
+    ::testing::Values(
+        ByteStreamCase{"open_sysex_then_note_offs",
+                       {{0x90, 0x3C, 0x64},
+                        {0x90, 0x40, 0x64},
+                        {0xF0, 0x7D, 0x01},
+                        {0x80, 0x3C, 0x00},
+                        {0x80, 0x40, 0x00}},
+                       {"90 3C 64 00", "90 40 64 00", "80 3C 00 00", "80 40 00 00"},
+                       {}},
+        ByteStreamCase{"open_sysex_joined_to_the_next_event",
+                       {{0x90, 0x3C, 0x64}, {0xF0, 0x7D, 0x01, 0x02, 0x80, 0x3C, 0x00}},
+                       {"90 3C 64 00", "80 3C 00 00"},
+                       {}},
+        ByteStreamCase{"sysex_ended_by_a_system_common_message",
+                       {{0xF0, 0x7D, 0x01, 0xF2, 0x00, 0x10, 0x90, 0x3C, 0x64}},
+                       {"90 3C 64 00"},
+                       {7}},
+        ByteStreamCase{
+            "whole_sysex_then_a_note", {{0xF0, 0x7E, 0x09, 0xF7, 0x90, 0x3E, 0x64}}, {"90 3E 64 00"}, {9}},
+        ByteStreamCase{"real_time_inside_a_sysex",
+                       {{0xF0, 0x7D, 0xF8, 0x01, 0xF7, 0x90, 0x3C, 0x64}},
+                       {"90 3C 64 00"},
+                       {7}},
+        ByteStreamCase{
+            "real_time_inside_a_note", {{0x90, 0xF8, 0x3C, 0xFE, 0x64, 0xFF}}, {"90 3C 64 00"}, {7}},
+        ByteStreamCase{"lone_data_bytes", {{0x40}, {0x3C, 0x64}, {0x7F}}, {}, {}},
+        ByteStreamCase{"status_where_data_belongs", {{0x90, 0xC5, 0x7F}}, {"C5 7F 00 00"}, {}},
+        ByteStreamCase{"note_cut_short_by_eox", {{0x90, 0x40, 0xF7, 0x7F}}, {}, {}},
+        ByteStreamCase{"running_status_within_an_event",
+                       {{0x90, 0x3C, 0x64, 0x3E, 0x64, 0x3C, 0x00}},
+                       {"90 3C 64 00", "90 3E 64 00", "90 3C 00 00"},
+                       {9}},
+        ByteStreamCase{
+            "running_status_ends_with_its_event", {{0x90, 0x3C, 0x64}, {0x3E, 0x64}}, {"90 3C 64 00"}, {7}},
+        ByteStreamCase{"running_status_ends_at_a_system_message",
+                       {{0xC0, 0x05, 0x06, 0xF6, 0x07}},
+                       {"C0 05 00 00", "C0 06 00 00"},
+                       {}},
+        ByteStreamCase{"fourteen_bit_controller",
+                       {{0xB0, 0x07, 0x64, 0xB0, 0x27, 0x00}},
+                       {"B0 07 64 00", "B0 27 00 00"},
+                       {}},
+        ByteStreamCase{"registered_parameter",
+                       {{0xB1, 0x65, 0x00, 0xB1, 0x64, 0x00, 0xB1, 0x06, 0x0C, 0xB1, 0x26, 0x00}},
+                       {"B1 65 00 00", "B1 64 00 00", "B1 06 0C 00", "B1 26 00 00"},
+                       {}},
+        ByteStreamCase{
+            "system_messages_alone", {{0xFA}, {0xF2, 0x00, 0x10}, {0xF3, 0x01}, {0xF6}, {0xFF}}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: a message passed on changed (channel, note, velocity, length) or not at

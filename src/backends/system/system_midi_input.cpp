@@ -10,6 +10,7 @@
 #include "backends/system/ports/port_watch.h"
 #include "backends/system/ports/rtmidi_client.h"
 #include "backends/system/ports/rtmidi_ports.h"
+#include "midi/input_bytes.h"
 
 namespace zelbrin::midi {
 
@@ -25,11 +26,15 @@ struct SystemMidiInput::AlsaPort {
 
 namespace {
 
-// On RtMidi's ALSA input thread: each sequencer event comes as the bytes of one message.
+// On RtMidi's ALSA input thread, with the bytes RtMidi made of one sequencer event: one
+// channel message, or several (a 14-bit controller comes as two, an RPN as four), or a
+// system message; a SysEx that RtMidi took in parts would come joined to the event after
+// it. Read as a MIDI stream, each whole channel message among them is told on its own.
 void onRtMidiMessage(double, std::vector<unsigned char>* message, void* data) {
     if (message == nullptr) return;
-    if (const std::optional<InputEvent> event = wholeChannelMessage(message->data(), message->size()))
-        (*static_cast<InputListenerSlot*>(data))(*event);
+    auto& listener = *static_cast<InputListenerSlot*>(data);
+    forEachChannelMessage(message->data(), message->size(),
+                          [&listener](const InputEvent& event) { listener(event); });
 }
 
 // The ALSA input, its port named "in", telling listener; null when RtMidi refuses.

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "backends/system/jack/jack_wakeups.h"
 
@@ -37,6 +39,9 @@ struct Record {
     // client left to hear anything.
     std::uint64_t lossesAtFreeing = 0;
     SteadyClock::time_point lastTold;
+    // What keepUntilFreed holds, each with the losses when it came: a freeing that
+    // counted more began after it, and freed its client.
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const void>>> kept;
 };
 
 // Never destroyed: threads left blocked in libjack at exit may still use it.
@@ -47,6 +52,23 @@ Record& record() {
 
 // The losses just after the freeing that this thread's open set off, if it did.
 thread_local std::uint64_t freedByThisThread = 0;
+
+// Lets go of what was kept before the freeing this thread's open set off, now that the
+// open has returned: libjack frees the clients under the lock its opens take in turn,
+// so that freeing and each before it are done, their clients' threads stopped.
+void releaseFreed() {
+    if (freedByThisThread == 0) return;
+    std::vector<std::shared_ptr<const void>> released;
+    {
+        Record& r = record();
+        std::lock_guard lock(r.mutex);
+        auto freed = std::stable_partition(r.kept.begin(), r.kept.end(),
+                                           [](const auto& held) { return held.first >= freedByThisThread; });
+        for (auto it = freed; it != r.kept.end(); ++it) released.push_back(std::move(it->second));
+        r.kept.erase(freed, r.kept.end());
+    }
+    // Destroyed here, out of the lock.
+}
 
 }  // namespace
 
@@ -101,9 +123,15 @@ JackClientLosses::Opening::Opening(SteadyClock::time_point deadline) {
     }
     std::this_thread::sleep_until(settled);
     // Any freeing that the clearing's own opens set off counts as done before this open.
+    freedByThisThread = 0;
     clearStaleJackWakeups();
+    releaseFreed();
     freedByThisThread = 0;
     lossesBefore_ = r.losses.load(std::memory_order_acquire);
+}
+
+JackClientLosses::Opening::~Opening() {
+    releaseFreed();
 }
 
 std::uint64_t JackClientLosses::Opening::lossesAfter() const {
@@ -116,6 +144,13 @@ std::unique_ptr<JackClientLosses::Watched> JackClientLosses::Opening::watch() co
     std::lock_guard lock(r.mutex);
     r.watched.insert(watched.get());
     return watched;
+}
+
+void JackClientLosses::keepUntilFreed(std::shared_ptr<const void> held) {
+    if (held == nullptr) return;
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    r.kept.emplace_back(r.losses.load(std::memory_order_acquire), std::move(held));
 }
 
 void JackClientLosses::libjackSaid(const char* message) {

@@ -6,7 +6,8 @@
 // must never be read, used or closed again. This record counts those losses for the
 // whole process, so that each client of ours knows whether it may still be used, and
 // holds a new open back until the monitors of a lost server have heard of it, and a
-// moment longer.
+// moment longer. What a lost client's threads may still reach is kept here until that
+// freeing is done, and no longer, so that it does not grow with the servers lost.
 #pragma once
 
 #include <atomic>
@@ -55,6 +56,9 @@ public:
     class Opening {
     public:
         explicit Opening(SteadyClock::time_point deadline);
+        // Lets go of what is kept for the clients a freeing set off by this thread's open
+        // has freed (see keepUntilFreed).
+        ~Opening();
         Opening(const Opening&) = delete;
         Opening& operator=(const Opening&) = delete;
         // The losses a client this open made was opened at: after any freeing the open
@@ -67,6 +71,11 @@ public:
         std::unique_lock<std::timed_mutex> turn_;
         std::uint64_t lossesBefore_ = 0;
     };
+
+    // Keeps held, what a client of ours left to libjack may still use (its process cycle
+    // runs until libjack stops it), until libjack has freed every client the process has
+    // now: released once a later open's freeing (see Opening) is done.
+    static void keepUntilFreed(std::shared_ptr<const void> held);
 
     // Called with every message libjack prints through its error function: the one it
     // prints as it frees the clients left of a lost server is a loss too.

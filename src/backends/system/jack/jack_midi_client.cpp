@@ -37,30 +37,65 @@ static_assert(std::is_trivially_copyable_v<OutputRecord> && std::is_trivially_co
 // How often an open whose exact name is taken asks again.
 constexpr auto NameRetry = 50ms;
 
-}  // namespace
+// The queues of a client gone, one of each kind, kept for the next client's. Each open
+// runs on a thread of its own, whose heap the queues would come from, and a heap holds
+// on to what was freed in it: new queues at each server restart left some 190 kB behind
+// in one heap after another.
+struct SpareQueues {
+    std::mutex mutex;
+    jack_ringbuffer_t* output = nullptr;  // guarded by mutex, as input
+    jack_ringbuffer_t* input = nullptr;
+};
 
-std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size) {
-    if (!isWholeChannelMessage(bytes, size)) return std::nullopt;
-    InputEvent event;
-    event.size = static_cast<std::uint8_t>(size);
-    std::copy(bytes, bytes + size, event.bytes.begin());
-    return event;
+// Never destroyed: a client left to libjack may still hold its queues at exit.
+SpareQueues& spareQueues() {
+    static SpareQueues* const instance = new SpareQueues;
+    return *instance;
 }
+
+// The spare queue of that kind (empty), else a new one of size bytes; null when there is
+// no memory for it.
+jack_ringbuffer_t* takeQueue(jack_ringbuffer_t* SpareQueues::*kind, std::size_t size) {
+    SpareQueues& spare = spareQueues();
+    {
+        const std::lock_guard lock(spare.mutex);
+        if (jack_ringbuffer_t* queue = std::exchange(spare.*kind, nullptr)) return queue;
+    }
+    jack_ringbuffer_t* queue = jack_ringbuffer_create(size);
+    // Locked into memory, so that the process cycle never waits for a page.
+    if (queue != nullptr) jack_ringbuffer_mlock(queue);
+    return queue;
+}
+
+// Keeps queue, which no thread uses any more, as the spare of its kind, emptied; frees it
+// when there is one.
+void giveBackQueue(jack_ringbuffer_t* SpareQueues::*kind, jack_ringbuffer_t* queue) {
+    if (queue == nullptr) return;
+    jack_ringbuffer_read_advance(queue, jack_ringbuffer_read_space(queue));
+    SpareQueues& spare = spareQueues();
+    {
+        const std::lock_guard lock(spare.mutex);
+        if (spare.*kind == nullptr) {
+            spare.*kind = queue;
+            return;
+        }
+    }
+    jack_ringbuffer_free(queue);
+}
+
+}  // namespace
 
 struct JackMidiClient::Shared {
     explicit Shared(Listener told)
         : listener(std::move(told)),
-          output(jack_ringbuffer_create(OutputQueueSize * sizeof(OutputRecord) + 1)),
-          input(jack_ringbuffer_create(InputQueueSize * sizeof(InputEvent) + 1)) {
+          output(takeQueue(&SpareQueues::output, OutputQueueSize * sizeof(OutputRecord) + 1)),
+          input(takeQueue(&SpareQueues::input, InputQueueSize * sizeof(InputEvent) + 1)) {
         sem_init(&wake, 0, 0);
-        // Locked into memory, so that the process cycle never waits for a page.
-        if (output != nullptr) jack_ringbuffer_mlock(output);
-        if (input != nullptr) jack_ringbuffer_mlock(input);
     }
     ~Shared() {
         stopRelay();
-        if (output != nullptr) jack_ringbuffer_free(output);
-        if (input != nullptr) jack_ringbuffer_free(input);
+        giveBackQueue(&SpareQueues::output, output);
+        giveBackQueue(&SpareQueues::input, input);
         sem_destroy(&wake);
     }
     Shared(const Shared&) = delete;
@@ -260,10 +295,10 @@ void JackMidiClient::close(SteadyClock::time_point deadline) {
     closed_ = true;
     if (client_ == nullptr) return;
     if (serverGone()) {
-        // libjack frees the client at the process's next open, and may have stopped its
-        // process thread anywhere: what that thread uses is kept for good.
+        // libjack frees the client at the process's next open, and stops its process
+        // thread there: what that thread uses is kept until then.
         shared_->stopRelay();
-        static_cast<void>(new std::shared_ptr<Shared>(shared_));
+        JackClientLosses::keepUntilFreed(shared_);
         return;
     }
     if (deadline > SteadyClock::now() && !monitor_->answering()) deadline = SteadyClock::now();
@@ -273,7 +308,7 @@ void JackMidiClient::close(SteadyClock::time_point deadline) {
             // A loss meanwhile: libjack frees the client itself.
             if (JackClientLosses::losses() != losses || shared->gone.load(std::memory_order_acquire)) {
                 shared->stopRelay();
-                static_cast<void>(new std::shared_ptr<Shared>(std::move(shared)));
+                JackClientLosses::keepUntilFreed(std::move(shared));
                 return true;
             }
             {

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "backends/system/common/bounded_call.h"
+#include "midi/input_bytes.h"
 #include "midi/services/midi_input_services.h"
 #include "midi/short_message_bytes.h"
 
@@ -31,12 +32,6 @@ typedef struct _jack_client jack_client_t;
 namespace zelbrin::midi {
 
 class JackMonitor;
-
-// The channel message that an event's bytes hold whole: a status 0x80..0xEF followed by
-// exactly as many data bytes as it takes (one for program change and channel pressure,
-// else two), each below 0x80. Nullopt for anything else: system messages (SysEx, clock,
-// ...), data with no status of its own, a message cut short or followed by more bytes.
-std::optional<InputEvent> wholeChannelMessage(const std::uint8_t* bytes, std::size_t size);
 
 class JackMidiClient {
 public:
