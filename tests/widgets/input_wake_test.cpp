@@ -1,8 +1,9 @@
 // The MIDI input's way to the window's thread, on the offscreen platform with the
 // recording MIDI services: the input's threads hand their events on without allocating
 // (a JACK thread must not), however often the window's thread is woken for them, and
-// every event is played, in order. This program replaces the global operator new, to
-// count what each thread allocates.
+// every event is played, in order (on Windows, whose services have no input, a queued
+// call wakes the window, and only the order is judged). This program replaces the global
+// operator new, to count what each thread allocates.
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -100,7 +101,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
         input.join();
         QTRY_COMPARE_WITH_TIMEOUT(services->messages().size(), static_cast<std::size_t>(count), 20000);
+#if defined(Q_OS_WIN)
+        // A queued call wakes the window there, which allocates: Windows' services have no
+        // MIDI input (see input_link.h).
+        Q_UNUSED(allocated);
+#else
         QCOMPARE(allocated.load(), std::size_t{0});
+#endif
         for (int i = 0; i < count; ++i) {
             const std::uint32_t expected = static_cast<std::uint32_t>(0xA0 | (i % 16)) |
                                            static_cast<std::uint32_t>((i / 16) % 128) << 8 |
