@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the window's thread spends on MIDI input at 1,000 and 10,000 events a second and on
 # 500 ports registered by another client, with the real window under Xvfb on JACK. Run
 # it with: cmake --build <build> --target bench_window_thread

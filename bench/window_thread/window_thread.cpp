@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's thread of Zelbrin spends on what reaches it from outside, with a JACK
 // port chosen and the window mapped under Xvfb: note messages arriving at its MIDI input
 // at 1,000 and 10,000 events a second (the CPU of the whole program and of its window's

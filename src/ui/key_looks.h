@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the 32 keys look: each drawn pressed or released as piano::PressedKeys shows it.
 // What the piano's own playing sets (keys, mouse, demo) is drawn at once. What the MIDI
 // input sets is drawn at most once a frame of the window's screen, since a flood of input

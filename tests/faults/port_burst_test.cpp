@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ports registered in bursts by another client on a real JACK server (dummy driver), under
 // the real main window (offscreen) on the real system services: the device list shows the
 // server's MIDI inputs within a second of a burst's end, reading the ports again a few
@@ -14,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "backends/system/ports/rtmidi_ports.h"
+#include "backends/system/system_midi_services.h"
 #include "child_process.h"
 #include "fault_support.h"
 #include "jack_window_fixture.h"
-#include "midi/services/rtmidi_ports.h"
-#include "midi/services/system_midi_services.h"
 #include "ui/device_choice.h"
 #include "ui/main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input's way to the window's thread, on the offscreen platform with the
 // recording MIDI services: the input's threads hand their events on without allocating
 // (a JACK thread must not), however often the window's thread is woken for them, and
@@ -12,9 +13,9 @@
 #include <new>
 #include <thread>
 
-#include "midi/services/recording_midi_services.h"
 #include "support/message_text.h"
 #include "support/qt_warning_guard.h"
+#include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/input_link.h"
 #include "ui/main_window.h"
