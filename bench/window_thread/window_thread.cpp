@@ -12,17 +12,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <jack/jack.h>
-#include <jack/midiport.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -42,91 +39,16 @@ const std::array<int, 3> Rates{0, 1000, 10000};
 
 // The time on CPU of one thread, in ms, from the scheduler's own count (nanoseconds).
 double threadCpuMs(pid_t pid, pid_t tid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
-    unsigned long long ns = 0;
-    stat >> ns;
-    return static_cast<double>(ns) / 1e6;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid);
+    return static_cast<double>(std::strtoull(readAll(task + "/schedstat").c_str(), nullptr, 10)) / 1e6;
 }
 
 // The time on CPU of all threads of the process, in ms: the process's own count, which
 // keeps that of the threads that ended.
 double processCpuMs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
-    std::size_t at = text.rfind(')');
-    if (at == std::string::npos) return 0;
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : text.substr(at + 2)) {
-        if (c == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (fields.size() < 13) return 0;
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) * 1000.0 / ticks;
+    const double ticks = static_cast<double>(statTicks(readAll("/proc/" + std::to_string(pid) + "/stat")));
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
-
-// A JACK client of ours with one MIDI output that writes note-ons and their note-offs at
-// a steady rate, the notes of the keys turning over, spread over each cycle.
-class Sender {
-public:
-    Sender() {
-        client_ = jack_client_open("load-in", JackNoStartServer, nullptr);
-        if (client_ == nullptr) {
-            std::fprintf(stderr, "needs a running JACK server\n");
-            std::exit(1);
-        }
-        port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        if (port_ == nullptr || jack_set_process_callback(client_, &Sender::process, this) != 0 ||
-            jack_activate(client_) != 0) {
-            std::fprintf(stderr, "could not activate a JACK MIDI output\n");
-            std::exit(1);
-        }
-    }
-    ~Sender() { jack_client_close(client_); }
-    Sender(const Sender&) = delete;
-    Sender& operator=(const Sender&) = delete;
-
-    std::string portName() const { return jack_port_name(port_); }
-    jack_client_t* client() const { return client_; }
-    // Events a second from the next cycle on; 0 stops.
-    void setRate(int rate) { rate_.store(rate, std::memory_order_release); }
-    std::size_t sent() const { return sent_.load(std::memory_order_acquire); }
-
-private:
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<Sender*>(arg);
-        void* buffer = jack_port_get_buffer(self->port_, frames);
-        jack_midi_clear_buffer(buffer);
-        const int rate = self->rate_.load(std::memory_order_acquire);
-        if (rate == 0) return 0;
-        self->owed_ += static_cast<double>(rate) * frames / jack_get_sample_rate(self->client_);
-        const auto count = static_cast<std::size_t>(self->owed_);
-        self->owed_ -= static_cast<double>(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t n = self->next_++;
-            const auto note = static_cast<unsigned char>(53 + (n / 2) % 32);
-            const unsigned char bytes[3] = {static_cast<unsigned char>(0x90 | ((n / 64) % 16)), note,
-                                            static_cast<unsigned char>(n % 2 == 0 ? 100 : 0)};
-            const auto offset = static_cast<jack_nframes_t>(i * frames / count);
-            if (jack_midi_event_write(buffer, offset, bytes, 3) != 0) break;
-            self->sent_.fetch_add(1, std::memory_order_release);
-        }
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
-    std::atomic<int> rate_{0};
-    double owed_ = 0;
-    std::size_t next_ = 0;
-    std::atomic<std::size_t> sent_{0};
-};
 
 // Registers and unregisters ports on a client of its own, active, so that every other
 // client is told of each.
@@ -172,7 +94,7 @@ struct Figures {
     std::map<std::string, std::vector<double>> portsWindowMs;  // by kind, beyond idle
 };
 
-InputFigures measureInput(pid_t pid, Sender& sender, ArrivalPort& through, int rate) {
+InputFigures measureInput(pid_t pid, RateSender& sender, ArrivalPort& through, int rate) {
     sender.setRate(rate);
     std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
     through.drain();
@@ -220,7 +142,7 @@ double measurePorts(pid_t pid, PortMaker& maker, const char* type) {
 
 void runOnce(Display* dpy, const std::string& zelbrin, Figures* figures) {
     ArrivalPort through("load-out", 1 << 18);
-    Sender sender;
+    RateSender sender("load-in");
     char runtimeTemplate[] = "/tmp/zelbrin-window-thread-XXXXXX";
     const std::string runtimeDir = mkdtemp(runtimeTemplate);
     const Launch l = launch(dpy, {zelbrin}, ZelbrinTitle, runtimeDir);
