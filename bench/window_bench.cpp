@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The parts the window benches share: the JACK arrival port, program launch and window
-// search, memory, XTest pointer helpers and quantiles.
+// The parts the window benches share: the JACK arrival port and the rate sender, program
+// launch and window search, what /proc tells, XTest pointer helpers and quantiles.
 #include "window_bench.h"
 
 #include <X11/Xutil.h>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace bench {
@@ -111,6 +112,61 @@ std::optional<Arrival> ArrivalPort::waitFor(unsigned char status, int timeoutMs,
     return std::nullopt;
 }
 
+RateSender::RateSender(const char* name) {
+    client_ = jack_client_open(name, JackNoStartServer, nullptr);
+    if (client_ == nullptr) {
+        std::fprintf(stderr, "needs a running JACK server\n");
+        std::exit(1);
+    }
+    port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (port_ == nullptr || jack_set_process_callback(client_, &RateSender::process, this) != 0 ||
+        jack_activate(client_) != 0) {
+        std::fprintf(stderr, "could not activate a JACK MIDI output\n");
+        std::exit(1);
+    }
+}
+
+RateSender::~RateSender() {
+    jack_client_close(client_);
+}
+
+std::string RateSender::portName() const {
+    return jack_port_name(port_);
+}
+
+void RateSender::setRate(double eventsPerSecond) {
+    framesApart_.store(eventsPerSecond > 0 ? jack_get_sample_rate(client_) / eventsPerSecond : 0);
+}
+
+int RateSender::process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<RateSender*>(arg);
+    void* buffer = jack_port_get_buffer(self->port_, frames);
+    jack_midi_clear_buffer(buffer);
+    const double apart = self->framesApart_.load();
+    const jack_nframes_t cycleStart = jack_last_frame_time(self->client_);
+    // A new rate starts its events from this cycle.
+    if (apart != self->apart_) {
+        self->apart_ = apart;
+        self->origin_ = cycleStart;
+        self->n_ = 0;
+    }
+    if (apart <= 0) return 0;
+    while (true) {
+        const auto frame = self->origin_ + static_cast<jack_nframes_t>(static_cast<double>(self->n_) * apart);
+        // Unsigned difference: the frame time wraps around. An event of a cycle that
+        // came late goes at this one's start.
+        jack_nframes_t ahead = frame - cycleStart;
+        if (ahead >= 0x80000000u) ahead = 0;
+        if (ahead >= frames) break;
+        const std::size_t pair = self->n_ / 2;
+        const unsigned char bytes[3] = {0x90, static_cast<unsigned char>(53 + pair % 32),
+                                        static_cast<unsigned char>(self->n_ % 2 == 0 ? 1 + pair % 127 : 0)};
+        if (jack_midi_event_write(buffer, ahead, bytes, 3) == 0) self->sent_.fetch_add(1);
+        ++self->n_;
+    }
+    return 0;
+}
+
 double monotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -169,6 +225,28 @@ Launch launch(Display* dpy, const std::vector<std::string>& argv, const std::str
     std::fprintf(stderr, "no window \"%s\" appeared\n", title.c_str());
     stop(l.pid);
     std::exit(1);
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Fields 14 and 15, counted after the command's parentheses (the command may hold spaces
+// and parentheses itself).
+unsigned long long statTicks(const std::string& stat) {
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return utime + stime;
 }
 
 void stop(pid_t pid) {

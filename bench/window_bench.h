@@ -2,7 +2,8 @@
 // What the benches that drive a real window share: a JACK MIDI input of the bench's own
 // whose arrivals are stamped on JACK's clock, launching a program and finding its window
 // under X, XTest pointer moves and clicks, choosing that input in Zelbrin's device list,
-// resident memory and quantiles. It injects no keys: each bench paces its own.
+// a sender of note messages at a steady rate, what /proc tells of a process's time and
+// memory, and quantiles. It injects no keys: each bench paces its own.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,7 +72,40 @@ private:
     std::atomic<std::size_t> head_{0}, tail_{0}, dropped_{0}, xruns_{0};
 };
 
+// A JACK client of ours with one MIDI output that writes note-ons and their note-offs on
+// the piano's 32 keys, evenly at the rate asked (0: nothing), each at its own frame.
+// Exits the program with a message when no JACK server runs.
+class RateSender {
+public:
+    explicit RateSender(const char* name);
+    ~RateSender();
+    RateSender(const RateSender&) = delete;
+    RateSender& operator=(const RateSender&) = delete;
+
+    jack_client_t* client() const { return client_; }
+    std::string portName() const;
+    // From the next cycle on; a new rate starts its events from that cycle.
+    void setRate(double eventsPerSecond);
+    std::size_t sent() const { return sent_.load(); }
+
+private:
+    static int process(jack_nframes_t frames, void* arg);
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    std::atomic<double> framesApart_{0};
+    double apart_ = 0;  // the process thread's own
+    std::atomic<std::size_t> sent_{0};
+    jack_nframes_t origin_ = 0;
+    std::size_t n_ = 0;
+};
+
 double monotonicMs();
+
+// The whole text of a file; empty when it cannot be read.
+std::string readAll(const std::filesystem::path& file);
+// utime + stime in clock ticks from the text of a /proc stat file.
+unsigned long long statTicks(const std::string& stat);
 
 struct Launch {
     pid_t pid = -1;

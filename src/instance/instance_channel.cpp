@@ -2,6 +2,8 @@
 #include "instance/instance_channel.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QtGlobal>
 
 #include "instance/lock_leftovers.h"
@@ -22,16 +24,28 @@ constexpr int HandOverTickMs = 100;
 constexpr int RedeliverTicks = 10;
 // A client that has not sent a well-formed request by then is dropped.
 constexpr int ClientTimeoutMs = 2000;
-// How often the running copy makes sure it still listens. Qt's server stops for good when
-// accepting a connection fails (out of file descriptors while a flood of clients waits
-// out its timeout, say) or when its socket file is removed or replaced, and a copy that no
-// longer listens could never be asked to close.
+// How often the running copy makes sure it still listens: a copy that no longer listens
+// could never be asked to close.
+#if defined(Q_OS_WIN)
+// Qt's server on a named pipe stops for good when accepting a connection fails (out of
+// handles while a flood of clients waits out its timeout, say), and a pipe is no file
+// whose change a watch could tell of.
 constexpr int ListenCheckMs = 1000;
+#else
+// Beside the watch on the folder, which tells at once of a socket file removed or replaced
+// (the listener itself tries again after a failed accept): for what no watch tells, a
+// watch the system refused (out of inotify watches) or a folder made anew.
+constexpr int ListenCheckMs = 30000;
+// The folder is shared with other programs: a burst of changes there is checked once,
+// this much after its first.
+constexpr int FolderChangeCheckMs = 100;
+#endif
 
 }  // namespace
 
 InstanceChannel::InstanceChannel(const QString& folder, QObject* parent)
     : QObject(parent),
+      folder_(folder),
       socketPath_(QDir(folder).filePath(QStringLiteral("zelbrin.socket"))),
       lock_(QDir(folder).filePath(QStringLiteral("zelbrin.lock"))) {
     // Only a lock whose process is gone is stale; a long-running copy's lock never ages.
@@ -40,6 +54,11 @@ InstanceChannel::InstanceChannel(const QString& folder, QObject* parent)
     connect(&handOverTimer_, &QTimer::timeout, this, &InstanceChannel::onHandOverTick);
     listenCheck_.setInterval(ListenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &InstanceChannel::listenUnlessListening);
+#if !defined(Q_OS_WIN)
+    folderChanged_.setSingleShot(true);
+    folderChanged_.setInterval(FolderChangeCheckMs);
+    connect(&folderChanged_, &QTimer::timeout, this, &InstanceChannel::listenUnlessListening);
+#endif
 }
 
 InstanceChannel::~InstanceChannel() {
@@ -127,15 +146,32 @@ void InstanceChannel::startListening() {
         accepted_ = true;
         emit closeRequested();
     });
+#if !defined(Q_OS_WIN)
+    folderWatch_ = new QFileSystemWatcher(this);
+    connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!folderChanged_.isActive()) folderChanged_.start();
+    });
+#endif
     listenCheck_.start();
     listenUnlessListening();
+}
+
+void InstanceChannel::watchFolder() {
+    // A folder removed is no longer watched; one made again in its place is watched anew.
+    if (folderWatch_ == nullptr || !folderWatch_->directories().isEmpty() || !QFileInfo(folder_).isDir())
+        return;
+    folderWatch_->addPath(folder_);
 }
 
 void InstanceChannel::listenUnlessListening() {
     if (accepted_) {
         listenCheck_.stop();
+        folderChanged_.stop();
+        delete folderWatch_;
+        folderWatch_ = nullptr;
         return;
     }
+    watchFolder();
     if (server_->isListening() && listenedByThisProcess(socketPath_).value_or(true)) return;
     // A copy whose lock file is no longer the one it took (removed, or another put in its
     // place) leaves the socket alone: it may be the socket of a copy holding the lock now.

@@ -5,7 +5,8 @@
 // request there and goes on at once, taking the lock over when the earlier copy is gone.
 // A lock or socket left by a crashed copy is recognised as stale and never blocks, and so
 // is a lock that cannot be read when no live copy can be holding it. The running copy
-// listens again when its socket file is removed or replaced.
+// listens again when its socket file is removed or replaced: a watch on the folder tells
+// of it at once, and a slow check catches what no watch tells.
 // Nothing here shows anything: the window says "Closing Previous Instance".
 #pragma once
 
@@ -17,6 +18,8 @@
 #include <optional>
 
 #include "instance/lock_leftovers.h"
+
+class QFileSystemWatcher;
 
 namespace zelbrin::instance {
 
@@ -59,15 +62,19 @@ private:
     LockOutcome takeLock();
     void startListening();
     void listenUnlessListening();
+    void watchFolder();
     void onHandOverTick();
     void sendRequest();
 
+    QString folder_;
     QString socketPath_;
     QLockFile lock_;
     RequestListener* server_ = nullptr;
     RequestSender* requester_ = nullptr;
     QTimer handOverTimer_;
     QTimer listenCheck_;
+    QFileSystemWatcher* folderWatch_ = nullptr;  // this object's child, while listening
+    QTimer folderChanged_;
     std::optional<FileIdentity> lockIdentity_;
     bool accepted_ = false;
     bool announced_ = false;

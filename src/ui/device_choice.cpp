@@ -27,8 +27,10 @@ DeviceChoice::DeviceChoice(ChoiceList& list, midi::MIDI_OUT& port, midi::MidiSer
       port_(port),
       services_(services),
       sendInstrument_(std::move(sendInstrument)) {
-    connect(this, &DeviceChoice::servicesToldOfChange, this, &DeviceChoice::onDevicesChanged,
+    connect(this, &DeviceChoice::servicesToldOfChange, this, &DeviceChoice::onServicesToldOfChange,
             Qt::QueuedConnection);
+    refillDue_.setSingleShot(true);
+    connect(&refillDue_, &QTimer::timeout, this, &DeviceChoice::onDevicesChanged);
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &DeviceChoice::onDevicesChanged);
 }
@@ -65,9 +67,17 @@ void DeviceChoice::onClick() {
     sendInstrument_();
 }
 
-void DeviceChoice::onDevicesChanged() {
+void DeviceChoice::onServicesToldOfChange() {
     // Cleared first: a change told while the list is read queues another reading.
     noticeQueued_.store(false);
+    if (refillDue_.isActive()) return;
+    const qint64 since = sinceRefill_.isValid() ? sinceRefill_.elapsed() : RefillGapMs;
+    if (since >= RefillGapMs) return onDevicesChanged();
+    refillDue_.start(static_cast<int>(RefillGapMs - since));
+}
+
+void DeviceChoice::onDevicesChanged() {
+    sinceRefill_.start();
     if (port_.isShutDown()) return;
     const int scrolled = list_.verticalScrollBar()->value();
     fill();

@@ -4,8 +4,12 @@
 // kept by its name across every fill (among entries of one name, by its place among
 // them). The services tell of a change on their own threads; the notice reaches the
 // window's thread through a queued signal, and only there is anything read or opened.
+// The list is read again at most every RefillGapMs, the first change after a quiet spell
+// at once: a burst of changes (a client registering hundreds of ports) costs a few
+// readings, and each change still shows within a second.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -23,6 +27,8 @@ class ChoiceList;
 class DeviceChoice : public QObject {
     Q_OBJECT
 public:
+    static constexpr int RefillGapMs = 100;
+
     // sendInstrument sends the instrument list's program to the open device, as after
     // every device change. All must outlive this.
     DeviceChoice(ChoiceList& list, midi::MIDI_OUT& port, midi::MidiServices& services,
@@ -40,7 +46,7 @@ public:
     void onClick();
 
 signals:
-    // Emitted on the services' threads; connected queued to onDevicesChanged.
+    // Emitted on the services' threads; connected queued to onServicesToldOfChange.
     void servicesToldOfChange();
 
 private:
@@ -48,6 +54,7 @@ private:
         QString name;
         int sameNameBefore = 0;  // entries of that name above it
     };
+    void onServicesToldOfChange();
     void onDevicesChanged();
     std::optional<Entry> entryAt(int row) const;
     int rowOf(const Entry& entry) const;
@@ -69,6 +76,9 @@ private:
     int retries_ = 0;
     // A notice is queued and not yet handled: later ones need no signal of their own.
     std::atomic<bool> noticeQueued_{false};
+    // The reading a notice asks for, while the last one is less than RefillGapMs old.
+    QTimer refillDue_;
+    QElapsedTimer sinceRefill_;  // invalid before the first
 };
 
 }  // namespace zelbrin::ui

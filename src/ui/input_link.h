@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input reaching the window: the input's threads put each event into a queue
-// here, and a queued signal wakes the window's thread, which alone plays them, in the
-// order they came. Between two wake-ups the queue holds up to QueueSize events; what
-// comes beyond that is dropped and counted. Its memory is reserved at once, since the
-// input's threads must not allocate, but a page is only used once a backlog reaches it:
-// the queue starts again at its front whenever it empties.
+// here and wake the window's thread, which alone plays them, in the order they came.
+// Between two wake-ups the queue holds up to QueueSize events; what comes beyond that is
+// dropped and counted. Neither the queue nor the wake allocates on the input's threads:
+// the queue's memory is reserved at once (a page is only used once a backlog reaches it,
+// since the queue starts again at its front whenever it empties), and the wake is one
+// write to a descriptor that the window's thread watches (an eventfd; a pipe on other
+// Unix systems). Where there is none (Windows, whose services have no MIDI input, or a
+// process out of descriptors) a queued call wakes it, which allocates.
 #pragma once
 
 #include <QObject>
@@ -16,6 +19,8 @@
 
 #include "midi/services/midi_input_services.h"
 #include "piano/input_player.h"
+
+class QSocketNotifier;
 
 namespace zelbrin::ui {
 
@@ -33,15 +38,16 @@ public:
     void listen();
     // Events dropped because the window's thread fell that far behind.
     std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
-
-signals:
-    // Emitted on the input's threads; connected queued to onEventsQueued.
-    void eventsQueued();
+    // Whether the window's thread is playing what arrived now: what changes meanwhile is
+    // the input's doing (a box one of the events brings may let other things run too).
+    bool playing() const { return playing_ > 0; }
 
 private:
     void push(const midi::InputEvent& event);
     bool pop(midi::InputEvent* event);
-    void onEventsQueued();
+    // On the input's threads; async-signal-safe where a descriptor wakes.
+    void wake();
+    void onWoken();
 
     midi::MidiInputServices& input_;
     piano::InputPlayer& player_;
@@ -53,6 +59,11 @@ private:
     std::size_t count_ = 0;
     std::atomic<bool> wakeQueued_{false};
     std::atomic<std::uint64_t> dropped_{0};
+    int playing_ = 0;  // the window thread's: nested plays count
+    // The wake's descriptors, read end and write end (one eventfd is both); -1 for none.
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    QSocketNotifier* woken_ = nullptr;  // this object's child
 };
 
 }  // namespace zelbrin::ui

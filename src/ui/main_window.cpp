@@ -24,6 +24,7 @@
 #include "ui/dialog_font.h"
 #include "ui/help_label.h"
 #include "ui/input_link.h"
+#include "ui/key_looks.h"
 #include "ui/piano_key.h"
 #include "ui/state_label.h"
 #include "ui/twips.h"
@@ -125,6 +126,7 @@ MainWindow::MainWindow(midi::MidiServices& services, ErrorPresenter& presenter, 
     setWindowIcon(zelbrinWindowIcon());
     setFont(windowFont());
     buildWindow();
+    looks_ = new KeyLooks(pressed_, key_, this);
     buildMenus();
     piano_.setObserver(this);
     playingChanged();
@@ -482,7 +484,8 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::keySet(piano::KeyIndex k, bool pressed) {
-    key_[static_cast<std::size_t>(k)]->setChecked(pressed);
+    if (inputLink_ != nullptr && inputLink_->playing()) return looks_->drawByNextFrame(k, pressed);
+    looks_->drawNow(k);
 }
 
 void MainWindow::focusFirstKey() {

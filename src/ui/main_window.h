@@ -42,6 +42,7 @@ class DeviceChoice;
 class StateLabel;
 class HelpLabel;
 class InputLink;
+class KeyLooks;
 class PianoKey;
 
 class MainWindow : public QMainWindow,
@@ -154,7 +155,8 @@ private:
     void releaseHeldComputerKeys();
     void onKeyMouseMove(const PianoKey& pressed, QPoint at);
     void onChannelChosen(std::int16_t channel);
-    // PressedKeys::Observer: draws the key as the state says.
+    // PressedKeys::Observer: draws the key as the state says, what the MIDI input set by
+    // the next frame (see KeyLooks).
     void keySet(piano::KeyIndex k, bool pressed) override;
     // PlayingObserver: the Keys menu's checks, the state at the menu bar's end, and the
     // MIDI input's notes on the keys that play them now.
@@ -175,6 +177,7 @@ private:
     std::unique_ptr<instance::InstanceChannel> channel_;
 
     std::array<PianoKey*, piano::KeyCount> key_{};
+    KeyLooks* looks_ = nullptr;  // the window's child
     ChoiceList* List1_ = nullptr;
     DeviceChoice* devices_ = nullptr;  // List1's child
     ChoiceList* lst_sound_list_ = nullptr;

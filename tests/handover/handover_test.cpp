@@ -721,8 +721,9 @@ private slots:
     }
 
     // The running copy's socket file removed, or replaced by a file or by a socket nobody
-    // listens on: the copy listens again by itself, and a newer copy closes it as usual,
-    // also when it starts before the running copy has noticed.
+    // listens on: the copy listens again by itself, within a second (its watch on the
+    // folder tells it; the slow check alone would take half a minute), and a newer copy
+    // closes it as usual, also when it starts before the running copy has noticed.
     void runningCopyListensAgainWhenItsSocketIsTakenAway_data() {
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("waitForListening");
@@ -743,6 +744,8 @@ private slots:
         Peer first({folder()});
         VERIFY_LINE(first, "listening");
         const QString socket = socketIn(folder());
+        QElapsedTimer sinceTaken;
+        sinceTaken.start();
         QVERIFY(QFile::remove(socket));
         if (replacement == "file") QCOMPARE(write(socket, "not a socket"), QString());
         if (replacement == "dead socket") QVERIFY(makeDeadSocket(socket));
@@ -751,6 +754,9 @@ private slots:
             const bool listens = eventually([&] { return acceptsConnections(socket); });
             QVERIFY2(listens, qPrintable("the running copy never listened again: " + first.describe()));
             QVERIFY(isSocket(socket));
+            QVERIFY2(sinceTaken.elapsed() < 1000,
+                     qPrintable(QStringLiteral("the running copy listened again %1 ms after its socket went")
+                                    .arg(sinceTaken.elapsed())));
         }
         Peer newer({folder()});
         VERIFY_LINE(newer, Box);

@@ -3,6 +3,7 @@
 // recording MIDI services: the services tell of a change (from any thread), the window
 // reads the list again on its own thread and keeps the chosen entry by its name; a
 // chosen port that goes shows one box and is opened again when it comes back.
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "support/recording_midi_services.h"
 #include "support/test_doubles.h"
 #include "ui/demo_menu.h"
+#include "ui/device_choice.h"
 #include "ui/main_window.h"
 #include "ui/piano_key.h"
 
@@ -86,10 +88,13 @@ private:
         click(name);
         services->clearCalls();
     }
-    // Tells of a change as the system services do and lets the window's queued notice run.
+    // Tells of a change as the system services do and waits for the reading it asks for:
+    // a tenth of a second after the one before at the latest, well within the second a
+    // change may take to show.
     void announce() {
+        const int before = services->reads;
         services->announceDevicesChanged();
-        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(services->reads > before, 1000);
     }
     // Port C chosen, gone (its box cleared) and back, its next opens refused.
     void bringChosenPortBackRefusing(int refusedOpens) {
@@ -320,6 +325,32 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(services->readsOffThread.load(), 0);
         QVERIFY2(services->reads >= 1 && services->reads <= 3, qPrintable(QString::number(services->reads)));
+        QCOMPARE(chosen(), QStringLiteral("Port B"));
+        QCOMPARE(deviceCalls(), QStringList());
+    }
+
+    // Faults guarded: one reading per change while changes keep coming (a client
+    // registering its ports one by one: each reading lists them all, so the cost grows with
+    // the square of their number), or the last change never read. Half a second of
+    // changes, one a millisecond.
+    void aBurstOfChangesIsReadAtMostEveryTenthOfASecond() {
+        start();
+        choose(QStringLiteral("Port B"));
+        services->reads = 0;
+        QElapsedTimer burst;
+        burst.start();
+        for (int i = 0; burst.elapsed() < 500; ++i) {
+            services->addPort("Burst " + std::to_string(i));
+            services->announceDevicesChanged();
+            QTest::qWait(1);
+        }
+        const qint64 lasted = burst.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(entries(), freshList(), 1000);
+        const int allowed = static_cast<int>(lasted / zelbrin::ui::DeviceChoice::RefillGapMs) + 2;
+        QVERIFY2(
+            services->reads <= allowed,
+            qPrintable(
+                QStringLiteral("%1 readings in %2 ms of changes").arg(services->reads.load()).arg(lasted)));
         QCOMPARE(chosen(), QStringLiteral("Port B"));
         QCOMPARE(deviceCalls(), QStringList());
     }

@@ -3,12 +3,16 @@
 // MIDI services: what a test delivers from a thread of its own (as the input's threads
 // do) lights the keys and passes through to the open device, on the window's thread
 // alone, in order and with nothing lost; beside the mouse and under a playing demo. What
-// is no well-formed channel message is dropped on arrival: no key, no send, no box.
+// is no well-formed channel message is dropped on arrival: no key, no send, no box. The
+// keys follow the input at most once a frame of the screen, and a short note flashes.
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <thread>
@@ -42,6 +46,48 @@ public:
     std::thread::id windowThread = std::this_thread::get_id();
     std::atomic<int> sendsOffThread{0};
 };
+
+// What a key drew at each of its paints (lit or not), and when, from the recording's start.
+class DrawnLooks : public QObject {
+public:
+    struct Drawn {
+        qint64 atMs;
+        bool lit;
+    };
+    explicit DrawnLooks(PianoKey* key) : key_(key) {
+        clock_.start();
+        key_->installEventFilter(this);
+    }
+    // The looks in the order drawn, each once however often it was painted again.
+    std::vector<Drawn> changes() const {
+        std::vector<Drawn> out;
+        for (const Drawn& d : drawn_) {
+            if (out.empty() || out.back().lit != d.lit) out.push_back(d);
+        }
+        return out;
+    }
+    // Paints in all, whatever they drew.
+    std::size_t paints() const { return drawn_.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == key_ && event->type() == QEvent::Paint)
+            drawn_.push_back({clock_.elapsed(), key_->isChecked()});
+        return false;
+    }
+
+private:
+    PianoKey* key_;
+    QElapsedTimer clock_;
+    std::vector<Drawn> drawn_;
+};
+
+QString describe(const std::vector<DrawnLooks::Drawn>& changes) {
+    QStringList out;
+    for (const DrawnLooks::Drawn& d : changes)
+        out << QStringLiteral("%1 at %2 ms").arg(d.lit ? "lit" : "released").arg(d.atMs);
+    return out.isEmpty() ? QStringLiteral("nothing drawn") : out.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -84,18 +130,33 @@ private:
         before.removeLast();
         return before;
     }
-    QList<int> keysLit() {
+    // A frame of the window's screen, as its platform tells the refresh rate (60 a second
+    // where it tells none that makes sense).
+    int frameMs() const {
+        const double rate = window->screen()->refreshRate();
+        return static_cast<int>(1000.0 / (rate >= 20 && rate <= 500 ? rate : 60.0));
+    }
+    QList<int> keysLitNow() {
         QList<int> lit;
         for (int k = 0; k < 32; ++k) {
             if (key(k)->isChecked()) lit << k;
         }
         return lit;
     }
-    int keysShown() {
-        int shown = 0;
-        for (int k = 0; k < 32; ++k) shown += key(k)->isChecked() ? 1 : 0;
-        return shown;
+    // The keys drawn lit once their looks have settled: the input's changes are drawn by
+    // the next frame and a short note's flash goes at the frame after, so what holds over
+    // three frames is what the input left.
+    QList<int> keysLit() {
+        QList<int> before = keysLitNow();
+        for (int i = 0; i < 100; ++i) {
+            QTest::qWait(3 * frameMs());
+            const QList<int> now = keysLitNow();
+            if (now == before) break;
+            before = now;
+        }
+        return before;
     }
+    int keysShown() { return static_cast<int>(keysLit().size()); }
 
     std::unique_ptr<ThreadNotingServices> services;
     zelbrin::testing::RecordingPresenter presenter;
@@ -377,6 +438,90 @@ private slots:
         QCOMPARE(std::uint64_t(played.size()) + window->inputPlayer().droppedMessages(),
                  std::uint64_t(messages.size()));
         QCOMPARE(window->inputLink()->dropped(), std::uint64_t{0});
+    }
+
+    // Faults guarded: the keys repainted after every batch of a flood of input (each JACK
+    // period, 750 times a second), or not drawn at all while the flood lasts; a message of
+    // it lost or late. A second of about 10,000 events on one key, in batches a period
+    // apart, as JACK hands them on.
+    void aFloodOfInputDrawsTheKeysAtMostOnceAFrame() {
+        start();
+        constexpr int Batches = 750;
+        constexpr int PairsPerBatch = 7;
+        DrawnLooks drawn(key(7));
+        std::atomic<bool> delivered{false};
+        qint64 floodMs = 0;
+        std::thread input([&] {
+            QElapsedTimer took;
+            took.start();
+            for (int b = 0; b < Batches; ++b) {
+                for (int i = 0; i < PairsPerBatch; ++i) {
+                    services->deliverInput(0x90, 60, 100);
+                    services->deliverInput(0x80, 60, 0);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(1333));
+            }
+            floodMs = took.elapsed();
+            delivered = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.load(), 20000);
+        input.join();
+        QTRY_COMPARE_WITH_TIMEOUT(services->messages().size(), std::size_t{2 * Batches * PairsPerBatch},
+                                  20000);
+        const std::size_t frames = static_cast<std::size_t>(floodMs / frameMs());
+        QVERIFY2(drawn.paints() <= frames + frames / 10 + 3,
+                 qPrintable(QStringLiteral("key 7 painted %1 times in %2 ms of input, %3 frames")
+                                .arg(drawn.paints())
+                                .arg(floodMs)
+                                .arg(frames)));
+        QVERIFY2(drawn.changes().size() >= frames / 4,
+                 qPrintable(QStringLiteral("key 7 drawn %1 looks in %2 frames of input")
+                                .arg(drawn.changes().size())
+                                .arg(frames)));
+        QCOMPARE(keysShown(), 0);
+        QCOMPARE(window->inputLink()->dropped(), std::uint64_t{0});
+    }
+
+    void aShortNoteFlashesItsKeyForAFrame_data() {
+        QTest::addColumn<QList<QByteArray>>("before");  // delivered with the note, before it
+        QTest::addColumn<int>("gapMs");                 // from the note-on to its note-off
+        QTest::addColumn<QList<int>>("expectedLit");    // once settled
+        const QByteArray otherKey("\x90\x35\x40", 3);   // key 0
+        QTest::newRow("on and off together") << QList<QByteArray>{} << 0 << QList<int>{};
+        QTest::newRow("a millisecond apart") << QList<QByteArray>{} << 1 << QList<int>{};
+        QTest::newRow("behind another key's note, together") << QList{otherKey} << 0 << QList<int>{0};
+        QTest::newRow("behind another key's note, a millisecond apart")
+            << QList{otherKey} << 1 << QList<int>{0};
+        QTest::newRow("held for five frames") << QList<QByteArray>{} << -5 << QList<int>{};
+    }
+    // Faults guarded: a note shorter than a frame never drawn (its note-off came before the
+    // frame that would have drawn it), or drawn lit and at once released; a longer one cut
+    // short, or left lit.
+    void aShortNoteFlashesItsKeyForAFrame() {
+        QFETCH(QList<QByteArray>, before);
+        QFETCH(int, gapMs);
+        QFETCH(QList<int>, expectedLit);
+        start();
+        const int frame = frameMs();
+        const int gap = gapMs < 0 ? -gapMs * frame : gapMs;
+        DrawnLooks drawn(key(7));
+        fromInputThread([&] {
+            for (const QByteArray& bytes : before)
+                services->deliverInputBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            services->deliverInput(0x90, 60, 100);
+        });
+        if (gap > 0) QTest::qWait(gap);
+        fromInputThread([&] { services->deliverInput(0x80, 60, 0); });
+        QCOMPARE(keysLit(), expectedLit);
+        const std::vector<DrawnLooks::Drawn> changes = drawn.changes();
+        QVERIFY2(changes.size() >= 2 && changes.front().lit && !changes[1].lit && changes.back().lit == false,
+                 qPrintable(describe(changes)));
+        const qint64 litMs = changes[1].atMs - changes[0].atMs;
+        const qint64 atLeast = std::max<qint64>(frame / 2, gap - frame);
+        QVERIFY2(litMs >= atLeast, qPrintable(QStringLiteral("lit for %1 ms, at least %2 expected: %3")
+                                                  .arg(litMs)
+                                                  .arg(atLeast)
+                                                  .arg(describe(changes))));
     }
 
     // Fault guarded: input reaching a window that has gone.

@@ -4,6 +4,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,6 +36,14 @@ std::string portName(jack_client_t* client, jack_port_id_t id) {
     const jack_port_t* port = jack_port_by_id(client, id);
     const char* name = port != nullptr ? jack_port_name(port) : nullptr;
     return name != nullptr ? name : std::string();
+}
+
+// Whether the port with that id is a MIDI input, read as the server holds it now.
+bool isMidiInput(jack_client_t* client, jack_port_id_t id) {
+    const jack_port_t* port = jack_port_by_id(client, id);
+    if (port == nullptr || (jack_port_flags(port) & JackPortIsInput) == 0) return false;
+    const char* type = jack_port_type(port);
+    return type != nullptr && std::strcmp(type, JACK_DEFAULT_MIDI_TYPE) == 0;
 }
 
 }  // namespace
@@ -96,15 +105,22 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
             // A client's ports are unregistered, for its peers, when it deactivates; they
             // stay in the server's list until it closes, which no notice tells of.
             const std::string name = portName(notices.client, id);
+            // A port gone before its notice was read cannot be told apart: it counts.
+            bool listed = name.empty();
             {
                 std::lock_guard lock(notices.mutex);
                 if (registered != 0) {
                     notices.unregistered.erase(name);
+                    if (isMidiInput(notices.client, id)) {
+                        notices.midiInputs.insert(name);
+                        listed = true;
+                    }
                 } else {
                     notices.unregistered.insert(name);
+                    listed = notices.midiInputs.erase(name) != 0 || listed;
                 }
             }
-            tellPortsChanged(notices);
+            if (listed) tellPortsChanged(notices);
         },
         notices);
     jack_set_port_connect_callback(
@@ -118,17 +134,27 @@ std::shared_ptr<JackMonitor> JackMonitor::open(const std::string& clientName,
         notices);
     jack_set_port_rename_callback(
         client,
-        [](jack_port_id_t, const char* before, const char*, void* arg) {
+        [](jack_port_id_t id, const char* before, const char* after, void* arg) {
             Notices& notices = countGraphChange<Notices>(arg);
+            bool listed = false;
             {
                 std::lock_guard lock(notices.mutex);
                 notices.unregistered.erase(before);
+                listed = notices.midiInputs.erase(before) != 0 || isMidiInput(notices.client, id);
+                if (listed) notices.midiInputs.insert(after);
             }
-            tellPortsChanged(notices);
+            if (listed) tellPortsChanged(notices);
         },
         notices);
-    // The notices only reach an active client.
+    // The notices only reach an active client; the ports from before come from the list.
     if (jack_activate(client) != 0) return nullptr;
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+        {
+            std::lock_guard lock(notices->mutex);
+            for (const char** name = ports; *name != nullptr; ++name) notices->midiInputs.insert(*name);
+        }
+        jack_free(static_cast<void*>(ports));
+    }
     return monitor;
 }
 

@@ -36,7 +36,9 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        // A port was registered, unregistered or renamed.
+        // A MIDI input port (what midiInputPorts lists) was registered, unregistered or
+        // renamed, or a port that cannot be told apart from one; other ports' changes (audio
+        // ports, MIDI outputs) are only counted in graphVersion.
         virtual void portsChanged() = 0;
         // The ports of these full names were connected (true) or disconnected.
         virtual void connectionChanged(const std::string& one, const std::string& other, bool connected) = 0;
@@ -133,9 +135,12 @@ private:
         std::shared_ptr<Listener> listener;                  // set before the client is active
         jack_client_t* client = nullptr;                     // for the names of the ports a notice gives
         std::unique_ptr<JackClientLosses::Watched> watched;  // set before the callbacks
-        // Ports told unregistered and not registered again since.
+        // Ports told unregistered and not registered again since; the MIDI input ports at
+        // the server, as the notices tell them (an unregistered port's type cannot be read
+        // any more: the server frees its slot before it tells).
         std::mutex mutex;
         std::set<std::string> unregistered;
+        std::set<std::string> midiInputs;
     };
 
     JackMonitor() = default;
