@@ -24,6 +24,12 @@ namespace {
 thread_local std::size_t allocations = 0;
 }  // namespace
 
+// The replacements below are a matching pair over malloc and free; MinGW's GCC takes the
+// free in a replaced operator delete for a mismatch with the operator new it cannot see.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
