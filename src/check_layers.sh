@@ -32,6 +32,8 @@ RULES='
 ^instance/                         ^<Qt(Gui|Widgets)/                           the channel links Qt Core alone
 ^cli/                              ^(ui|instance|backends)/                     the command line includes nothing of the windows or backends
 ^cli/                              ^<Qt(Gui|Widgets)/                           the command line links Qt Core alone
+^i18n/                             ^(ui|instance|cli|backends)/                 the translations include nothing of the windows, the command line or the backends
+^i18n/                             ^<Qt(Gui|Widgets)/                           the translations link Qt Core alone
 ^ui/(?!main\.cpp$)                 ^backends/                                   the entry point alone picks the MIDI services
 ^ui/platform/                      ^(?!ui/platform/)[^<]                        ui/platform includes nothing else of the program
 '
