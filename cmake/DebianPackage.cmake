@@ -57,6 +57,7 @@ if(ZELBRIN_HOMEPAGE)
 endif()
 # Read by cmake/DebianPackageFiles.cmake, which CPack runs on the staged files.
 set(CPACK_ZELBRIN_DEB_DOC_FILES ${deb_files}/copyright ${deb_files}/changelog.Debian)
+set(CPACK_ZELBRIN_DEB_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianPackageFiles.cmake)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)

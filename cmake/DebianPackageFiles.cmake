@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the Debian package's staged files, before it packs them: the manual
 # pages compressed, and the copyright file and the compressed changelog in
-# /usr/share/doc/<package>, as Debian's policy asks of every package. gzip -n keeps the
-# build's time out of the files.
+# /usr/share/doc/<package>, as Debian's policy asks of every package, and the package's
+# lintian overrides where lintian looks for them. gzip -n keeps the build's time out of
+# the files.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -38,3 +39,8 @@ foreach(file IN LISTS CPACK_ZELBRIN_DEB_DOC_FILES)
     gzip_to("${file}" "${doc}/${name}.gz")
   endif()
 endforeach()
+
+set(overrides "${root}/share/lintian/overrides")
+file(MAKE_DIRECTORY "${overrides}")
+file(COPY_FILE "${CPACK_ZELBRIN_DEB_LINTIAN_OVERRIDES}" "${overrides}/${CPACK_PACKAGE_NAME}")
+file(CHMOD "${overrides}/${CPACK_PACKAGE_NAME}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
