@@ -27,9 +27,10 @@ constexpr auto OpenUndoBound = 1000ms;
 // The longest a close waits for the last messages to reach the peer.
 constexpr auto FlushBound = 500ms;
 // How long an open on PipeWire waits, once its connection shows, before the first
-// message (see waitForLinkToCarry): the shortest wait after which a start-up's peer on
-// two loaded cores no longer took the first messages twice (runs in docs/benchmarks.md).
-constexpr auto PipeWireLinkSettle = 150ms;
+// message (see waitForLinkToCarry): on two loaded cores, with the synthesizer's ports
+// registered and connected in the same client at start-up, a shorter wait let a start-up's
+// peer now and then miss its first messages or take them twice (runs in docs/benchmarks.md).
+constexpr auto PipeWireLinkSettle = 400ms;
 
 // Waits until a connection that has just shown in the graph of PipeWire's server carries
 // messages, or until deadline. PipeWire's libjack shows a connection as soon as the server

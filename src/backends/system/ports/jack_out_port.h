@@ -36,7 +36,7 @@ public:
     // that name exists any more (or no server runs); Allocated when the server refused the
     // connection (a peer not yet active refuses it) or "out" serves another port;
     // ServerNotResponding when the server does not answer within a second. NoError at once
-    // when open. On PipeWire's server it returns some 150 ms after the connection shows,
+    // when open. On PipeWire's server it returns some 400 ms after the connection shows,
     // once it carries messages (the first ones would be lost before).
     MidiResult open() override;
 
